@@ -1,0 +1,63 @@
+#include "capture/CaptureCycle.h"
+
+#include <optional>
+
+#include "capture/Bmp.h"
+#include "capture/NumberedName.h"
+#include "ui/Canvas.h"
+#include "ui/File.h"
+#include "ui/Screen.h"
+
+namespace capture {
+
+namespace {
+
+// Far more than one user makes in one second; past it something else is wrong.
+constexpr int kMaxNumber = 10000;
+
+class SurfaceRows : public RowSource {
+public:
+    explicit SurfaceRows(const ui::Bitmap& surface) : surface_(surface) {}
+    void ReadRows(std::int32_t firstRowFromBottom, std::int32_t count,
+                  std::span<std::byte> into) override {
+        surface_.ReadRows(firstRowFromBottom, count, into);
+    }
+
+private:
+    const ui::Bitmap& surface_;
+};
+
+void WriteSurface(const ui::Bitmap& surface, ui::NewFile& file) {
+    const std::vector<std::byte> colourTable = surface.ColourTable();
+    const BmpFormat format{surface.Width(), surface.Height(), surface.BitsPerPixel(),
+                           static_cast<std::uint32_t>(colourTable.size() / 4)};
+    SurfaceRows rows(surface);
+    WriteBmp(format, colourTable, rows, file, kBandBytes);
+}
+
+}  // namespace
+
+void CopyScreen(ui::Bitmap& surface, ui::Bounds destination) {
+    const ui::ScreenCanvas screen;
+    const ui::Bounds screenBox{0, 0, ui::Screen::Width(), ui::Screen::Height()};
+    ui::BitmapCanvas target(surface);
+    target.StretchCopy(destination, screen, screenBox);
+}
+
+std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name) {
+    for (int n = 1;; ++n) {
+        std::u16string candidate = NumberedName(name, n);
+        std::optional<ui::NewFile> file;
+        try {
+            file.emplace(candidate);
+        } catch (const ui::FileExists&) {
+            if (n >= kMaxNumber) throw;
+            continue;
+        }
+        WriteSurface(surface, *file);
+        file->Keep();
+        return candidate;
+    }
+}
+
+}  // namespace capture

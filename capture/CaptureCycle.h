@@ -1,0 +1,22 @@
+#pragma once
+// Taking one screenshot: the screen onto the capture surface, the surface into a file.
+#include <string>
+#include <string_view>
+
+#include "ui/Bitmap.h"
+#include "ui/Geometry.h"
+
+namespace capture {
+
+// Bytes converted and written at a time: the file never needs a second full-frame copy.
+inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
+// Copies the primary screen onto the destination box of the surface, stretched when the two sizes
+// differ (the surface keeps the size of the first capture).
+void CopyScreen(ui::Bitmap& surface, ui::Bounds destination);
+
+// Writes the surface as a BMP file under name, or, when that file exists, under the first free
+// "name (n)". Returns the name written. On failure nothing is left behind.
+std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name);
+
+}  // namespace capture

@@ -1,0 +1,75 @@
+#pragma once
+// The application object: the forms, the message loop, the title and the standard error report.
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/FormatSettings.h"
+
+namespace ui {
+
+class Form;
+
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void Initialize();
+    // The main form owns the taskbar button; the other forms belong to it.
+    void SetMainFormOnTaskBar(bool on) noexcept { mainFormOnTaskBar_ = on; }
+    bool MainFormOnTaskBar() const noexcept { return mainFormOnTaskBar_; }
+
+    // Creates a form; the first one becomes the main form.
+    template <class F>
+    void CreateForm(F*& reference) {
+        auto form = std::make_unique<F>();
+        reference = form.get();
+        forms_.push_back(std::move(form));
+    }
+
+    // Shows the main form as the launcher asked and runs the message loop until it closes.
+    // Returns the exit code.
+    int Run();
+
+    Form* MainForm() const noexcept { return mainForm_; }
+    const std::u16string& Title() const noexcept { return title_; }
+
+    // The date and time texts of the user's locale, read at start and again when the system
+    // announces a change.
+    const capture::FormatSettings& FormatSettings() const noexcept { return formatSettings_; }
+    void ReadFormatSettings();
+
+    // The standard error report: a modal box with the error icon and the error's text.
+    void ShowException(const std::exception& error) const noexcept;
+    // Runs a handler; whatever it throws is reported here and goes no further.
+    template <class F>
+    void Dispatch(F&& handler) const noexcept {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        } catch (...) {
+            ShowUnknownException();
+        }
+    }
+
+private:
+    friend class Form;
+    void SetMainForm(Form* form) noexcept { mainForm_ = form; }
+    void ShowUnknownException() const noexcept;
+
+    std::vector<std::unique_ptr<Form>> forms_;
+    Form* mainForm_ = nullptr;
+    bool mainFormOnTaskBar_ = false;
+    std::u16string title_;
+    capture::FormatSettings formatSettings_;
+};
+
+// The one application object.
+Application& App();
+
+}  // namespace ui

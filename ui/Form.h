@@ -1,0 +1,56 @@
+#pragma once
+// A top-level window built from its layout. The first form created is the main form; every later
+// one belongs to it (no taskbar button of its own, kept above it, minimised with it).
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/Keys.h"
+#include "ui/Layout.h"
+#include "ui/LayoutScale.h"
+
+namespace ui {
+
+class GraphicControl;
+class WindowedControl;
+class Timer;
+
+class Form {
+public:
+    explicit Form(const FormLayout& layout);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Shows the form, or brings it to the front when it is shown already.
+    void Show();
+    void Hide();
+    bool Visible() const;
+    bool IsMainForm() const;
+
+    // The scaling this form's layout got on load; controls apply it to their design values.
+    const LayoutScale& Scale() const noexcept { return scale_; }
+
+    // A key pressed while the form itself has the keyboard focus. Setting key to 0 stops the
+    // system's own handling of it.
+    std::function<void(KeyCode& key, ShiftState shift)> OnKeyDown;
+
+    struct Native;
+    Native& GetNative() const noexcept { return *native_; }
+
+private:
+    friend class GraphicControl;
+    friend class WindowedControl;
+    friend class Timer;
+    void Add(GraphicControl& control);
+    void Remove(const GraphicControl& control) noexcept;
+    void Add(WindowedControl& control);
+    void Remove(const WindowedControl& control) noexcept;
+    void Add(Timer& timer);
+    void Remove(const Timer& timer) noexcept;
+
+    std::unique_ptr<Native> native_;
+    LayoutScale scale_;
+};
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+#pragma once
+// A control without a window of its own: its form draws it and hands it the mouse. Where controls
+// overlap, the later one lies above: it is drawn later and hit first.
+#include <functional>
+
+#include "ui/Geometry.h"
+#include "ui/Layout.h"
+
+namespace ui {
+
+class Canvas;
+class Form;
+
+class GraphicControl {
+public:
+    GraphicControl(const GraphicControl&) = delete;
+    GraphicControl& operator=(const GraphicControl&) = delete;
+    virtual ~GraphicControl();
+
+    Bounds GetBounds() const noexcept { return bounds_; }
+    int Width() const noexcept { return bounds_.width; }
+    int Height() const noexcept { return bounds_.height; }
+    void SetWidth(int width);
+    void SetHeight(int height);
+    bool Visible() const noexcept { return visible_; }
+    void SetVisible(bool visible);
+    Cursor GetCursor() const noexcept { return cursor_; }
+    Form& Owner() const noexcept { return owner_; }
+
+    // A left press on the control and a release within its box.
+    std::function<void()> OnClick;
+
+    virtual void Paint(Canvas& canvas) const = 0;
+
+protected:
+    GraphicControl(Form& owner, Bounds bounds, bool visible, Cursor cursor);
+    void SetBounds(Bounds bounds);
+    void Invalidate() const;
+
+private:
+    Form& owner_;
+    Bounds bounds_;
+    bool visible_;
+    Cursor cursor_;
+};
+
+}  // namespace ui

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace ui {
+
+// The primary display, as the system metrics give it at the moment of the call.
+struct Screen {
+    static int Width();
+    static int Height();
+    static int PixelsPerInch();
+};
+
+}  // namespace ui

@@ -1,0 +1,12 @@
+#pragma once
+// Texts are UTF-16 throughout the program; UTF-8 only where the C++ library wants bytes
+// (std::exception::what, file paths in tests).
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace ui

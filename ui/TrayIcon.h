@@ -1,0 +1,39 @@
+#pragma once
+// The program's icon in the taskbar's notification area, with the application title as its tip.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/ClickRule.h"
+
+namespace ui {
+
+class TrayIcon {
+public:
+    TrayIcon();
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    bool Visible() const noexcept { return visible_; }
+    // Adding the icon may fail (no notification area yet): it still counts as visible and is added
+    // when the taskbar comes. Removing it throws when the system refuses.
+    void SetVisible(bool visible);
+
+    // A left click on the icon.
+    std::function<void()> OnClick;
+
+    struct Native;
+
+private:
+    friend struct Native;
+    void OnMouse(MouseEvent event);
+    void OnTaskbarCreated();
+
+    std::unique_ptr<Native> native_;
+    std::u16string tip_;
+    bool visible_ = false;
+    ClickRule click_;
+};
+
+}  // namespace ui

@@ -1,0 +1,91 @@
+#include "ui/Application.h"
+
+#include "ui/AppTitle.h"
+#include "ui/Error.h"
+#include "ui/Form.h"
+#include "ui/win32/FormNative.h"
+#include "ui/win32/Win32.h"
+
+namespace ui {
+
+namespace {
+
+std::u16string ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return win32::Utf16(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The main form's first show follows the launcher: maximised or minimised when it asks for that.
+int FirstShowCommand() noexcept {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    ::GetStartupInfoW(&startup);
+    const int asked = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+    switch (asked) {
+        case SW_SHOWMAXIMIZED: return SW_SHOWMAXIMIZED;
+        case SW_SHOWMINNOACTIVE: return SW_SHOWMINNOACTIVE;
+        default: return SW_SHOWNORMAL;
+    }
+}
+
+}  // namespace
+
+Application& App() {
+    static Application application;
+    return application;
+}
+
+Application::Application() = default;
+
+Application::~Application() {
+    // Owned forms first, the main form last: it owns their windows.
+    while (!forms_.empty()) forms_.pop_back();
+}
+
+void Application::Initialize() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    title_ = AppTitleFromPath(ExecutablePath());
+    ReadFormatSettings();
+}
+
+int Application::Run() {
+    if (!mainForm_) return 0;
+    const HWND main = WindowOf(*mainForm_);
+    ::ShowWindow(main, FirstShowCommand());
+    ::UpdateWindow(main);
+    MSG message{};
+    for (;;) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        // Tab and Enter move between the controls of forms that have any.
+        const HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+        if (root && root != message.hwnd && ::IsDialogMessageW(root, &message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+void Application::ShowException(const std::exception& error) const noexcept {
+    const auto* own = dynamic_cast<const Error*>(&error);
+    const std::wstring text = win32::Wide(own ? own->Message() : FromUtf8(error.what()));
+    const std::wstring caption = win32::Wide(title_);
+    // Modal to the whole program, whichever of its windows is active (or none, when hidden).
+    const HWND owner = ::GetActiveWindow();
+    ::MessageBoxW(owner, text.c_str(), caption.c_str(),
+                  MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+}
+
+void Application::ShowUnknownException() const noexcept {
+    ShowException(Error(u"Непредвиденная ошибка."));
+}
+
+}  // namespace ui

@@ -1,0 +1,268 @@
+#include "ui/Form.h"
+
+#include <algorithm>
+
+#include "ui/Application.h"
+#include "ui/Canvas.h"
+#include "ui/Font.h"
+#include "ui/Screen.h"
+#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
+
+namespace ui {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"SnimarForm";
+
+const UINT kTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* native = static_cast<Form::Native*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native));
+        native->window.reset(window);
+    }
+    auto* native = reinterpret_cast<Form::Native*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!native) return ::DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        native->window.release();
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    return native->Handle(message, wParam, lParam);
+}
+
+void RegisterFormClass() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW cls{};
+        cls.cbSize = sizeof(cls);
+        cls.style = CS_DBLCLKS;  // the second press of a double click must not count as a press
+        cls.lpfnWndProc = FormProc;
+        cls.hInstance = win32::Instance();
+        cls.hIcon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, 0, 0,
+                                                    LR_DEFAULTSIZE | LR_SHARED));
+        cls.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        cls.lpszClassName = kFormClass;
+        return ::RegisterClassExW(&cls);
+    }();
+    if (!atom) win32::ThrowLastError(u"Не удалось зарегистрировать класс окна.");
+}
+
+HICON LoadIconSized(std::u16string_view name, int size) {
+    const std::wstring wide = win32::Wide(name);
+    // Shared: the system keeps resource icons for the process's lifetime.
+    return static_cast<HICON>(
+        ::LoadImageW(win32::Instance(), wide.c_str(), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+ShiftState CurrentShiftState() noexcept {
+    return {(::GetKeyState(VK_SHIFT) & 0x8000) != 0, (::GetKeyState(VK_CONTROL) & 0x8000) != 0,
+            (::GetKeyState(VK_MENU) & 0x8000) != 0};
+}
+
+}  // namespace
+
+HWND WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
+
+Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) {
+    RegisterFormClass();
+    Application& app = App();
+    const Form* mainForm = app.MainForm();
+    if (!mainForm) app.SetMainForm(this);
+
+    const Font formFont(kFontFace, FormFontHeight(layout.fontHeight, Screen::PixelsPerInch()));
+    scale_ = LayoutScale::ForTextHeight(formFont.Measure(u"0").height);
+    native_->background = layout.background;
+
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD exStyle = !mainForm && app.MainFormOnTaskBar() ? WS_EX_APPWINDOW : 0;
+    RECT frame{0, 0, scale_(layout.clientWidth), scale_(layout.clientHeight)};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const std::wstring caption = win32::Wide(layout.caption);
+    // An owner, not a parent: the other forms stay top-level windows that belong to the main one.
+    const HWND owner = mainForm ? WindowOf(*mainForm) : nullptr;
+    ::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                      frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                      win32::Instance(), native_.get());
+    if (!native_->window) win32::ThrowLastError(u"Не удалось создать окно.");
+
+    if (!layout.icon.empty()) {
+        // The form's own icon serves the title bar, the taskbar and the task switcher alike.
+        const HICON icon = LoadIconSized(layout.icon, 0);
+        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+Form::~Form() {
+    if (App().MainForm() == this) App().SetMainForm(nullptr);
+}
+
+void Form::Show() {
+    ::ShowWindow(WindowOf(*this), SW_SHOW);
+    ::SetForegroundWindow(WindowOf(*this));
+}
+
+void Form::Hide() { ::ShowWindow(WindowOf(*this), SW_HIDE); }
+
+bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE; }
+
+bool Form::IsMainForm() const { return App().MainForm() == this; }
+
+void Form::Add(GraphicControl& control) {
+    native_->controls.push_back(&control);
+    native_->Invalidate(control.GetBounds());
+}
+
+void Form::Remove(const GraphicControl& control) noexcept {
+    std::erase(native_->controls, &control);
+    if (native_->mouseTarget == &control) native_->mouseTarget = nullptr;
+}
+
+void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control); }
+void Form::Remove(const WindowedControl& control) noexcept {
+    std::erase(native_->windowed, &control);
+}
+void Form::Add(Timer& timer) { native_->timers.push_back(&timer); }
+void Form::Remove(const Timer& timer) noexcept { std::erase(native_->timers, &timer); }
+
+GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if ((*it)->Visible() && (*it)->GetBounds().Contains(x, y)) return *it;
+    }
+    return nullptr;
+}
+
+void Form::Native::Invalidate(Bounds box) const noexcept {
+    if (!window) return;
+    const RECT rect{box.left, box.top, box.left + box.width, box.top + box.height};
+    ::InvalidateRect(window.get(), &rect, FALSE);
+}
+
+void Form::Native::Paint() {
+    PAINTSTRUCT paint{};
+    const HDC target = ::BeginPaint(window.get(), &paint);
+    RECT client{};
+    ::GetClientRect(window.get(), &client);
+    // Drawn off screen first, so overlapping controls never flicker.
+    const win32::OwnedDc buffer(::CreateCompatibleDC(target));
+    const win32::OwnedBitmap pixels(::CreateCompatibleBitmap(target, client.right, client.bottom));
+    if (buffer && pixels) {
+        const win32::Selection selected(buffer.get(), pixels.get());
+        BorrowedCanvas canvas(buffer.get());
+        canvas.Fill({0, 0, client.right, client.bottom}, background);
+        for (const GraphicControl* control : controls) {
+            if (control->Visible()) control->Paint(canvas);
+        }
+        ::BitBlt(target, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+    }
+    ::EndPaint(window.get(), &paint);
+}
+
+LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = window.get();
+    const Application& app = App();
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;  // painting covers the whole client area
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == hwnd) {
+                POINT at{};
+                ::GetCursorPos(&at);
+                ::ScreenToClient(hwnd, &at);
+                const GraphicControl* control = ControlAt(at.x, at.y);
+                const bool hand = control && control->GetCursor() == Cursor::Hand;
+                ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            mouseTarget = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            click.Reset();
+            if (mouseTarget) {
+                click.Feed(message == WM_LBUTTONDOWN ? MouseEvent::LeftDown
+                                                     : MouseEvent::LeftDoubleClick);
+                ::SetCapture(hwnd);  // the release may fall outside the window
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            GraphicControl* target = std::exchange(mouseTarget, nullptr);
+            const bool clicked = click.Feed(MouseEvent::LeftUp);
+            if (::GetCapture() == hwnd) ::ReleaseCapture();
+            if (target && clicked && target->OnClick &&
+                target->GetBounds().Contains(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
+                app.Dispatch(target->OnClick);
+            }
+            return 0;
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (form.OnKeyDown) {
+                auto key = static_cast<KeyCode>(wParam);
+                app.Dispatch([&] { form.OnKeyDown(key, CurrentShiftState()); });
+                if (key == 0) return 0;
+            }
+            break;  // system keys keep their usual effect (Alt+F4 closes)
+        case WM_TIMER:
+            for (Timer* timer : timers) {
+                if (reinterpret_cast<UINT_PTR>(timer) == wParam) {
+                    app.Dispatch([timer] { timer->Tick(); });
+                    return 0;
+                }
+            }
+            break;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                for (WindowedControl* control : windowed) {
+                    auto* button = dynamic_cast<Button*>(control);
+                    if (button && control->GetNative().window == reinterpret_cast<HWND>(lParam)) {
+                        if (button->OnClick) app.Dispatch(button->OnClick);
+                        return 0;
+                    }
+                }
+            }
+            break;
+        case WM_CTLCOLOREDIT:
+            for (WindowedControl* control : windowed) {
+                auto* edit = dynamic_cast<Edit*>(control);
+                if (edit && control->GetNative().window == reinterpret_cast<HWND>(lParam)) {
+                    const HDC dc = reinterpret_cast<HDC>(wParam);
+                    ::SetTextColor(dc, win32::ColourOf(edit->TextColour()));
+                    ::SetBkColor(dc, win32::ColourOf(edit->Background()));
+                    return reinterpret_cast<LRESULT>(
+                        ::GetSysColorBrush(win32::ColourIndex(edit->Background())));
+                }
+            }
+            break;
+        case WM_SYSCOLORCHANGE:
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            break;
+        case WM_SETTINGCHANGE:
+            if (form.IsMainForm()) app.Dispatch([] { App().ReadFormatSettings(); });
+            break;
+        case WM_CLOSE:
+            // Closing the main form ends the program; any other form only hides.
+            if (form.IsMainForm()) {
+                ::DestroyWindow(hwnd);
+            } else {
+                form.Hide();
+            }
+            return 0;
+        case WM_DESTROY:
+            if (form.IsMainForm()) ::PostQuitMessage(0);
+            return 0;
+        default:
+            if (message == kTaskbarCreated && kTaskbarCreated != 0 && form.IsMainForm()) {
+                app.Dispatch([] { App().ReadFormatSettings(); });
+            }
+            break;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#include "ui/GraphicControl.h"
+
+#include "ui/Form.h"
+#include "ui/win32/FormNative.h"
+
+namespace ui {
+
+GraphicControl::GraphicControl(Form& owner, Bounds bounds, bool visible, Cursor cursor)
+    : owner_(owner), bounds_(owner.Scale()(bounds)), visible_(visible), cursor_(cursor) {
+    owner_.Add(*this);
+}
+
+GraphicControl::~GraphicControl() { owner_.Remove(*this); }
+
+void GraphicControl::SetWidth(int width) { SetBounds({bounds_.left, bounds_.top, width, bounds_.height}); }
+
+void GraphicControl::SetHeight(int height) { SetBounds({bounds_.left, bounds_.top, bounds_.width, height}); }
+
+void GraphicControl::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    Invalidate();
+}
+
+void GraphicControl::SetBounds(Bounds bounds) {
+    Invalidate();
+    bounds_ = bounds;
+    Invalidate();
+}
+
+void GraphicControl::Invalidate() const {
+    if (visible_) owner_.GetNative().Invalidate(bounds_);
+}
+
+}  // namespace ui

@@ -1,0 +1,101 @@
+#include "ui/Image.h"
+
+#include <span>
+
+#include "ui/Error.h"
+#include "ui/win32/Native.h"
+
+namespace ui {
+
+namespace {
+
+// A COM interface pointer, released when this goes.
+template <class I>
+class Com {
+public:
+    Com() = default;
+    ~Com() {
+        if (p_) p_->Release();
+    }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    I* operator->() const noexcept { return p_; }
+    I* get() const noexcept { return p_; }
+    I** out() noexcept { return &p_; }
+
+private:
+    I* p_ = nullptr;
+};
+
+void Check(HRESULT result, std::u16string_view name) {
+    if (FAILED(result)) {
+        throw Error(u"Не удалось загрузить картинку «" + std::u16string(name) + u"»: " +
+                    win32::SystemMessage(static_cast<DWORD>(result)));
+    }
+}
+
+std::span<const BYTE> ResourceBytes(std::u16string_view name) {
+    const std::wstring wide = win32::Wide(name);
+    HRSRC found = ::FindResourceW(nullptr, wide.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (!data) win32::ThrowLastError(u"Нет картинки «" + std::u16string(name) + u"».");
+    return {static_cast<const BYTE*>(data), ::SizeofResource(nullptr, found)};
+}
+
+// COM stays initialised for the thread once a picture has needed it.
+void EnsureCom() {
+    static const bool initialised = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    (void)initialised;
+}
+
+}  // namespace
+
+Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
+    EnsureCom();
+    const auto bytes = ResourceBytes(resourceName);
+    Com<IWICImagingFactory> factory;
+    Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_PPV_ARGS(factory.out())),
+          resourceName);
+    Com<IWICStream> stream;
+    Check(factory->CreateStream(stream.out()), resourceName);
+    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                       static_cast<DWORD>(bytes.size())),
+          resourceName);
+    Com<IWICBitmapDecoder> decoder;
+    Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                           decoder.out()),
+          resourceName);
+    Com<IWICBitmapFrameDecode> frame;
+    Check(decoder->GetFrame(0, frame.out()), resourceName);
+    Com<IWICBitmapSource> pixels;
+    Check(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(), pixels.out()),
+          resourceName);
+    UINT width = 0, height = 0;
+    Check(pixels->GetSize(&width, &height), resourceName);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as WIC delivers rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    native_->bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для картинки.");
+    Check(pixels->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
+          resourceName);
+    native_->width = static_cast<int>(width);
+    native_->height = static_cast<int>(height);
+}
+
+Image::~Image() = default;
+Image::Image(Image&&) noexcept = default;
+Image& Image::operator=(Image&&) noexcept = default;
+
+int Image::Width() const noexcept { return native_->width; }
+int Image::Height() const noexcept { return native_->height; }
+
+}  // namespace ui

@@ -1,0 +1,85 @@
+#include "windows/Снимарь2/TForm2.h"
+
+#include "capture/CaptureCycle.h"
+#include "capture/ShotFileName.h"
+#include "ui/Application.h"
+#include "ui/Clock.h"
+#include "ui/Screen.h"
+#include "windows/Снимарь2/Layout.h"
+#include "windows/опр/TForm6.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2()
+    : ui::Form(form2::Form),
+      Image2(*this, form2::Image2),
+      Image4(*this, form2::Image4),
+      Label4(*this, form2::Label4),
+      Label5(*this, form2::Label5),
+      Timer1(*this, form2::Timer1Interval),
+      Image1(*this, form2::Image1),
+      Label6(*this, form2::Label6),
+      Label7(*this, form2::Label7),
+      Image5(*this, form2::Image5),
+      Label2(*this, form2::Label2) {
+    OnKeyDown = [this](ui::KeyCode& key, ui::ShiftState shift) { FormKeyDown(key, shift); };
+    Image1.OnClick = [this] { Image1Click(); };
+    Image4.OnClick = [this] { Image4Click(); };
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    TrayIcon1.OnClick = [this] { TrayIcon1Click(); };
+    FormCreate();
+}
+
+void TForm2::FormCreate() { SizeCaptureSurfaceToScreen(); }
+
+void TForm2::SizeCaptureSurfaceToScreen() {
+    Image2.SetWidth(ui::Screen::Width());
+    Image2.SetHeight(ui::Screen::Height());
+}
+
+void TForm2::FormKeyDown(ui::KeyCode& key, ui::ShiftState) {
+    // F12 with or without Shift, Ctrl or Alt; the hidden window is gone from the screen by the tick.
+    if (key != ui::keys::F12) return;
+    ui::App().MainForm()->Hide();
+    Timer1.SetEnabled(true);
+}
+
+void TForm2::Image1Click() { Form6->Show(); }
+
+void TForm2::Image4Click() {
+    TrayIcon1.SetVisible(true);
+    ui::App().MainForm()->Hide();
+}
+
+void TForm2::TrayIcon1Click() {
+    try {
+        TrayIcon1.SetVisible(false);
+    } catch (...) {
+        // The icon may be gone or not: either way the window must come back, or the user would be
+        // left with neither.
+        ui::App().MainForm()->Show();
+        throw;
+    }
+    ui::App().MainForm()->Show();
+    SizeCaptureSurfaceToScreen();
+}
+
+void TForm2::Timer1Timer() {
+    // Success or failure, the window comes back and the timer stops: a failed write is reported
+    // once, never retried at every tick.
+    const auto finish = [this] {
+        ui::App().MainForm()->Show();
+        Timer1.SetEnabled(false);
+    };
+    try {
+        const capture::ClockReading now = ui::Now();
+        const std::u16string name = capture::ShotFileName(now, ui::App().FormatSettings());
+        capture::CopyScreen(Image2.GetBitmap(), {0, 0, Image2.Width(), Image2.Height()});
+        Label2.SetCaption(name);
+        capture::SaveShot(Image2.GetBitmap(), Label2.Caption());
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
