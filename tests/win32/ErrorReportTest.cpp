@@ -39,7 +39,7 @@ TEST(ErrorReport, EachThrowIsReportedOnceWithTitleAndTextAndTheFormGoesOn) {
         catcher.Finish();
         EXPECT_EQ(calls, 2);
         EXPECT_EQ(catcher.Count(), 2);
-        EXPECT_EQ(catcher.Caption(), L"Win32_tests");
+        EXPECT_EQ(catcher.Caption(), L"win32_tests");
         EXPECT_EQ(catcher.Text(), c.shown);
     }
     Form6->OnKeyDown = saved;
