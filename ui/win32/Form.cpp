@@ -69,7 +69,6 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     RegisterFormClass();
     Application& app = App();
     const Form* mainForm = app.MainForm();
-    if (!mainForm) app.SetMainForm(this);
 
     const Font formFont(kFontFace, FormFontHeight(layout.fontHeight, Screen::PixelsPerInch()));
     scale_ = LayoutScale::ForTextHeight(formFont.Measure(u"0").height);
@@ -86,6 +85,7 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
                       frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                       win32::Instance(), native_.get());
     if (!native_->window) win32::ThrowLastError(u"Не удалось создать окно.");
+    if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 
     if (!layout.icon.empty()) {
         // The form's own icon serves the title bar, the taskbar and the task switcher alike.
