@@ -841,21 +841,27 @@ class Window:
 
         return wait_until(check, timeout, f"{self} geometry")
 
-    def activate(self, timeout: float = 10.0) -> "Window":
-        """Asks the window manager to activate the window and waits until it has the focus.
+    def activate(self, timeout: float = 10.0, settle: float = 0.2) -> "Window":
+        """Asks the window manager to activate the window and waits until it keeps the focus.
 
         Both the window manager's active window and the X input focus are checked: they can
-        disagree for a moment when another window (Wine's tray) maps meanwhile. No ``--sync``:
-        it can wait forever when the window manager declines. The request is repeated, since
-        one that arrives while Wine is still mapping the window is dropped.
+        disagree for a moment when another window maps meanwhile. The focus must then hold for
+        ``settle`` seconds, since a window another program has just shown takes the focus a
+        little after it is mapped. No ``--sync``: it can wait forever when the window manager
+        declines. The request is repeated: one that arrives while Wine is still mapping the
+        window is dropped.
         """
         last_request = [0.0]
+        focused_since: list[Optional[float]] = [None]
 
         def active() -> bool:
+            now = time.monotonic()
             if self.session.active_window_id() == self.wid and \
                     self.session.focus_window_id() == self.wid:
-                return True
-            now = time.monotonic()
+                if focused_since[0] is None:
+                    focused_since[0] = now
+                return now - focused_since[0] >= settle
+            focused_since[0] = None
             if now - last_request[0] >= 0.5:
                 last_request[0] = now
                 run(["xdotool", "windowactivate", str(self.wid)],
@@ -1486,8 +1492,9 @@ class App:
                     return window
             if not self.running():
                 raise HarnessError(f"{self.name} exited with {self.proc.returncode} before "
-                                   f"showing {describe_title(title)}; stderr: "
-                                   f"{self.stderr_text()[-2000:]}")
+                                   f"showing {describe_title(title)}; stdout: "
+                                   f"{self.stdout_text()[-1000:]!r}; stderr: "
+                                   f"{self.stderr_text()[-2000:]!r}")
             return None
 
         return wait_until(found, timeout, f"{self.name} window {describe_title(title)}")
