@@ -11,6 +11,7 @@ int MulDiv(int value, int numerator, int denominator) noexcept {
     const bool negative = (product < 0) != (denominator < 0);
     const std::int64_t magnitude = product < 0 ? -product : product;
     const std::int64_t divisor = denominator < 0 ? -std::int64_t{denominator} : denominator;
+    // cppcheck-suppress zerodivcond  // a zero denominator returned above
     const std::int64_t rounded = (magnitude + divisor / 2) / divisor;
     if (rounded > std::numeric_limits<int>::max()) return -1;
     return static_cast<int>(negative ? -rounded : rounded);
