@@ -185,30 +185,15 @@ class UrlRecorder:
                                        else None, timeout, f"{count} opened address(es)"))
 
 
-class ProgramTestCase(unittest.TestCase):
+class ProgramTestCase(harness.SessionTestCase):
     """Shares the run's display and Wine server; every test gets its own working folder."""
-
-    session: harness.Session
-    prefix: harness.WinePrefix
 
     @classmethod
     def setUpClass(cls):
         cls.exe = os.environ.get("SNIMAR_EXE")
         if not cls.exe:
             raise unittest.SkipTest("SNIMAR_EXE is not set: run through ctest")
-        cls.session = harness.Session().__enter__()
-        try:
-            cls.prefix = harness.WinePrefix(session=cls.session).__enter__()
-        except BaseException:
-            cls.session.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.prefix.__exit__(None, None, None)
-        finally:
-            cls.session.__exit__(None, None, None)
+        super().setUpClass()
 
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="snimar-cwd-")

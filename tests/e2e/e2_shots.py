@@ -190,28 +190,15 @@ def windows_path(path: Path) -> str:
 
 @unittest.skipUnless(os.environ.get("SNIMAR_EXE") and os.environ.get(harness.ENV_WINEPREFIX),
                      "needs SNIMAR_EXE and a test session (run through session.py and ctest)")
-class ProgramTestCase(unittest.TestCase):
+class ProgramTestCase(harness.SessionTestCase):
     """Shares the run's display and Wine prefix; starts the program in a fresh folder."""
-
-    session: harness.Session
-    prefix: harness.WinePrefix
 
     @classmethod
     def setUpClass(cls) -> None:
-        cls._class_stack = contextlib.ExitStack()
-        try:
-            cls.session = cls._class_stack.enter_context(harness.Session())
-            cls.prefix = cls._class_stack.enter_context(harness.WinePrefix(session=cls.session))
-            cls.logs = Path(cls._class_stack.enter_context(
-                tempfile.TemporaryDirectory(prefix="snimar-shot-logs-")))
-            cls.exe = os.environ["SNIMAR_EXE"]
-        except BaseException:
-            cls._class_stack.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls) -> None:
-        cls._class_stack.close()
+        super().setUpClass()
+        cls.logs = Path(cls.enterClassContext(
+            tempfile.TemporaryDirectory(prefix="snimar-shot-logs-")))
+        cls.exe = os.environ["SNIMAR_EXE"]
 
     def new_folder(self, parent: Optional[str] = None) -> Path:
         folder = tempfile.mkdtemp(prefix="snimar-shot-", dir=parent)

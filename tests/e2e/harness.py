@@ -23,6 +23,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import uuid
 from dataclasses import dataclass
 from pathlib import Path
@@ -1555,3 +1556,17 @@ class App:
         for log in self._logs:
             log.close()
         self._logs = []
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test class sharing one display and one warm Wine prefix: the run's own when session.py
+    exported them, otherwise its own, stopped when the class is done."""
+
+    session: Session
+    prefix: WinePrefix
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        super().setUpClass()
+        cls.session = cls.enterClassContext(Session())
+        cls.prefix = cls.enterClassContext(WinePrefix(session=cls.session))

@@ -19,11 +19,7 @@ class CaptureTest(e2_shots.ProgramTestCase):
     @classmethod
     def setUpClass(cls) -> None:
         super().setUpClass()
-        try:
-            cls._class_stack.enter_context(e2_shots.patterned_root(cls.session))
-        except BaseException:
-            cls._class_stack.close()
-            raise
+        cls.enterClassContext(e2_shots.patterned_root(cls.session))
 
     def assert_header(self, shot: Bmp, bits: int, session: harness.Session) -> None:
         size = self.expected_size(session, bits)

@@ -54,31 +54,18 @@ class WaitForFileTest(unittest.TestCase):
 
 @unittest.skipUnless(os.environ.get(harness.ENV_WINEPREFIX),
                      f"needs an existing Wine prefix in ${harness.ENV_WINEPREFIX}")
-class NotepadTest(unittest.TestCase):
+class NotepadTest(harness.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = harness.Session().__enter__()
-        try:
-            cls.prefix = harness.WinePrefix(session=cls.session).__enter__()
-        except BaseException:
-            cls.session.__exit__(None, None, None)
-            raise
-        cls.logs = tempfile.TemporaryDirectory()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.prefix.__exit__(None, None, None)
-        finally:
-            cls.session.__exit__(None, None, None)
-            cls.logs.cleanup()
+        super().setUpClass()
+        cls.logs = cls.enterClassContext(tempfile.TemporaryDirectory())
 
     def notepad(self, locale: str, name: str) -> harness.App:
         # Started by path, as the program under test is: "wine notepad" would go through
         # start.exe and the shell's ShellExecuteEx, which now and then fails on a busy machine.
         exe = self.prefix.path / "drive_c" / "windows" / "system32" / "notepad.exe"
         return harness.App(exe, self.session, self.prefix, locale=locale,
-                           log_dir=self.logs.name, name=name)
+                           log_dir=self.logs, name=name)
 
     def test_finds_types_into_and_closes_notepad_in_each_locale(self):
         for locale, (title, prompt_title) in NOTEPAD.items():
