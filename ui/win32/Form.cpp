@@ -100,8 +100,10 @@ Form::~Form() {
 }
 
 void Form::Show() {
-    ::ShowWindow(WindowOf(*this), SW_SHOW);
-    ::SetForegroundWindow(WindowOf(*this));
+    const HWND window = WindowOf(*this);
+    // A minimised form comes back as it was: an owned one has no taskbar button to restore it by.
+    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    ::SetForegroundWindow(window);
 }
 
 void Form::Hide() { ::ShowWindow(WindowOf(*this), SW_HIDE); }
