@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/Error.h"
-#include "ui/Text.h"
+#include "base/Error.h"
+#include "base/Text.h"
 
 namespace capture {
 
@@ -16,16 +16,16 @@ constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max()
 
 void Validate(const BmpFormat& format) {
     if (format.width <= 0 || format.height <= 0) {
-        throw ui::Error(u"Изображение пустое: ширина и высота должны быть больше нуля.");
+        throw base::Error(u"Изображение пустое: ширина и высота должны быть больше нуля.");
     }
     const std::uint16_t bits = format.bitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        throw ui::Error(u"Глубина цвета " + ui::FromUtf8(std::to_string(bits)) +
+        throw base::Error(u"Глубина цвета " + base::FromUtf8(std::to_string(bits)) +
                         u" бит на точку не поддерживается форматом BMP.");
     }
     const std::uint32_t maxColours = bits <= 8 ? (1u << bits) : 0u;
     if (format.colourCount > maxColours) {
-        throw ui::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
+        throw base::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
     }
 }
 
@@ -73,7 +73,7 @@ std::uint64_t BmpFileSize(const BmpFormat& format) {
 std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format) {
     const std::uint64_t fileSize = BmpFileSize(format);
     if (fileSize > kMaxFileSize) {
-        throw ui::Error(u"Изображение слишком велико для файла BMP (больше 4 ГиБ).");
+        throw base::Error(u"Изображение слишком велико для файла BMP (больше 4 ГиБ).");
     }
     const auto offset = static_cast<std::uint32_t>(kBmpHeadersSize + ColourTableSize(format));
     const auto imageSize = static_cast<std::uint32_t>(fileSize) - offset;
@@ -102,34 +102,24 @@ std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format) {
     return headers;
 }
 
-void WriteAll(ByteSink& sink, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        const std::size_t stored = sink.WriteSome(bytes);
-        if (stored == 0) {
-            throw ui::Error(u"Ошибка записи: на диске нет места или запись невозможна.");
-        }
-        bytes = bytes.subspan(std::min(stored, bytes.size()));
-    }
-}
-
 void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
-              ByteSink& sink, std::size_t bandBytes) {
+              base::ByteSink& sink, std::size_t bandBytes) {
     const auto headers = BmpHeaders(format);
     if (colourTable.size() != ColourTableSize(format)) {
-        throw ui::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
+        throw base::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
     }
     const std::size_t rowSize = BmpRowSize(format.width, format.bitsPerPixel);
     const auto height = static_cast<std::size_t>(format.height);
     const std::size_t rowsPerBand = std::min(height, std::max<std::size_t>(1, bandBytes / rowSize));
     std::vector<std::byte> band(rowsPerBand * rowSize);
 
-    WriteAll(sink, headers);
-    WriteAll(sink, colourTable);
+    base::WriteAll(sink, headers);
+    base::WriteAll(sink, colourTable);
     for (std::size_t first = 0; first < height; first += rowsPerBand) {
         const std::size_t count = std::min(rowsPerBand, height - first);
         const std::span<std::byte> part = std::span(band).first(count * rowSize);
         rows.ReadRows(static_cast<std::int32_t>(first), static_cast<std::int32_t>(count), part);
-        WriteAll(sink, part);
+        base::WriteAll(sink, part);
     }
 }
 

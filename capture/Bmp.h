@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ByteSink.h"
+
 namespace capture {
 
 struct BmpFormat {
@@ -22,25 +24,13 @@ inline constexpr std::size_t kBmpHeadersSize = 54;
 // Bytes of one pixel row, padded to a multiple of 4; 0 for a width <= 0.
 std::size_t BmpRowSize(std::int32_t width, std::uint16_t bitsPerPixel);
 
-// Throws ui::Error for a format that cannot be written (empty image, unsupported depth, colour
+// Throws base::Error for a format that cannot be written (empty image, unsupported depth, colour
 // table that does not fit the depth). The size itself is reported even when it is too large.
 std::uint64_t BmpFileSize(const BmpFormat& format);
 
-// The 14-byte file header and the 40-byte info header. Throws ui::Error as BmpFileSize does, and
+// The 14-byte file header and the 40-byte info header. Throws base::Error as BmpFileSize does, and
 // when the file would not fit the 32-bit size field.
 std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format);
-
-// Where the file goes.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // May store fewer bytes than asked; returns how many it stored.
-    virtual std::size_t WriteSome(std::span<const std::byte> bytes) = 0;
-};
-
-// Repeats WriteSome as long as each attempt stores something; an attempt that stores nothing
-// throws ui::Error.
-void WriteAll(ByteSink& sink, std::span<const std::byte> bytes);
 
 // Where the pixels come from.
 class RowSource {
@@ -55,6 +45,6 @@ class RowSource {
 // Writes headers, colour table (4 * colourCount bytes: B, G, R, 0) and the rows, bottom row first,
 // in bands of as many whole rows as fit in bandBytes (at least one row).
 void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
-              ByteSink& sink, std::size_t bandBytes);
+              base::ByteSink& sink, std::size_t bandBytes);
 
 }  // namespace capture

@@ -5,7 +5,7 @@
 #include "capture/Bmp.h"
 #include "capture/NumberedName.h"
 #include "ui/Canvas.h"
-#include "ui/File.h"
+#include "base/File.h"
 #include "ui/Screen.h"
 
 namespace capture {
@@ -27,7 +27,7 @@ private:
     const ui::Bitmap& surface_;
 };
 
-void WriteSurface(const ui::Bitmap& surface, ui::NewFile& file) {
+void WriteSurface(const ui::Bitmap& surface, base::NewFile& file) {
     const std::vector<std::byte> colourTable = surface.ColourTable();
     const BmpFormat format{surface.Width(), surface.Height(), surface.BitsPerPixel(),
                            static_cast<std::uint32_t>(colourTable.size() / 4)};
@@ -37,9 +37,9 @@ void WriteSurface(const ui::Bitmap& surface, ui::NewFile& file) {
 
 }  // namespace
 
-void CopyScreen(ui::Bitmap& surface, ui::Bounds destination) {
+void CopyScreen(ui::Bitmap& surface, base::Bounds destination) {
     const ui::ScreenCanvas screen;
-    const ui::Bounds screenBox{0, 0, ui::Screen::Width(), ui::Screen::Height()};
+    const base::Bounds screenBox{0, 0, ui::Screen::Width(), ui::Screen::Height()};
     ui::BitmapCanvas target(surface);
     target.StretchCopy(destination, screen, screenBox);
 }
@@ -47,10 +47,10 @@ void CopyScreen(ui::Bitmap& surface, ui::Bounds destination) {
 std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name) {
     for (int n = 1;; ++n) {
         std::u16string candidate = NumberedName(name, n);
-        std::optional<ui::NewFile> file;
+        std::optional<base::NewFile> file;
         try {
             file.emplace(candidate);
-        } catch (const ui::FileExists&) {
+        } catch (const base::FileExists&) {
             if (n >= kMaxNumber) throw;
             continue;
         }

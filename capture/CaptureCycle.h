@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ui/Bitmap.h"
-#include "ui/Geometry.h"
+#include "base/Geometry.h"
 
 namespace capture {
 
@@ -13,7 +13,7 @@ inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
 // Copies the primary screen onto the destination box of the surface, stretched when the two sizes
 // differ (the surface keeps the size of the first capture).
-void CopyScreen(ui::Bitmap& surface, ui::Bounds destination);
+void CopyScreen(ui::Bitmap& surface, base::Bounds destination);
 
 // Writes the surface as a BMP file under name, or, when that file exists, under the first free
 // "name (n)". Returns the name written. On failure nothing is left behind.

@@ -1,6 +1,7 @@
 #include "capture/FormatSettings.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace capture {
 
@@ -31,7 +32,7 @@ bool IsZero(const std::optional<std::u16string>& item) { return item.value_or(u"
 
 }  // namespace
 
-FormatSettings FormatSettingsFrom(const LocaleValues& values) {
+FormatSettings FormatSettingsFrom(const ui::LocaleValues& values) {
     FormatSettings settings;
     settings.shortDatePattern = values.shortDate.value_or(u"M/d/yy");
     settings.dateSeparator = values.dateSeparator && values.dateSeparator->size() == 1

@@ -42,7 +42,7 @@ long long DayOfWeek(int year, int month, int day) {
     return ((days + 4) % 7 + 7) % 7;
 }
 
-std::u16string FormatDate(const ClockReading& clock, const FormatSettings& settings) {
+std::u16string FormatDate(const base::ClockReading& clock, const FormatSettings& settings) {
     const std::u16string_view pattern = settings.shortDatePattern;
     std::u16string out;
     std::size_t i = 0;
@@ -111,7 +111,7 @@ std::u16string FormatDate(const ClockReading& clock, const FormatSettings& setti
 
 // The time is built with dots directly instead of formatting it with the locale's time separator
 // and replacing that afterwards: the replacement went by positions and destroyed digits.
-std::u16string FormatTime(const ClockReading& clock, const FormatSettings& settings) {
+std::u16string FormatTime(const base::ClockReading& clock, const FormatSettings& settings) {
     int hour = clock.hour;
     if (settings.twelveHour) {
         hour %= 12;
@@ -137,7 +137,7 @@ bool ForbiddenInFileName(char16_t c) {
 
 }  // namespace
 
-std::u16string ShotFileName(const ClockReading& clock, const FormatSettings& settings) {
+std::u16string ShotFileName(const base::ClockReading& clock, const FormatSettings& settings) {
     std::u16string name =
         FormatDate(clock, settings) + u"." + FormatTime(clock, settings) + u".jpeg";
     for (char16_t& c : name) {

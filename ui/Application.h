@@ -1,11 +1,10 @@
 #pragma once
 // The application object: the forms, the message loop, the title and the standard error report.
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "capture/FormatSettings.h"
 
 namespace ui {
 
@@ -38,10 +37,11 @@ public:
     Form* MainForm() const noexcept { return mainForm_; }
     const std::u16string& Title() const noexcept { return title_; }
 
-    // The date and time texts of the user's locale, read at start and again when the system
-    // announces a change.
-    const capture::FormatSettings& FormatSettings() const noexcept { return formatSettings_; }
-    void ReadFormatSettings();
+    // Tells every listener that the user's settings may have changed: the system announced a
+    // change, or the taskbar was re-created. Whoever keeps settings read from the system reads
+    // them again.
+    void AddSettingsListener(std::function<void()> listener);
+    void SettingsChanged() const;
 
     // The standard error report: a modal box with the error icon and the error's text.
     void ShowException(const std::exception& error) const noexcept;
@@ -66,7 +66,7 @@ private:
     Form* mainForm_ = nullptr;
     bool mainFormOnTaskBar_ = false;
     std::u16string title_;
-    capture::FormatSettings formatSettings_;
+    std::vector<std::function<void()>> settingsListeners_;
 };
 
 // The one application object.

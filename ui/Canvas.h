@@ -1,8 +1,9 @@
 #pragma once
 // Drawing surfaces: a form's painting, the whole screen, or a bitmap.
+#include <memory>
 #include <string_view>
 
-#include "ui/Geometry.h"
+#include "base/Geometry.h"
 #include "ui/Layout.h"
 
 namespace ui {
@@ -16,42 +17,34 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    void Fill(Bounds box, SysColour colour);
+    void Fill(base::Bounds box, SysColour colour);
     void Text(int left, int top, std::u16string_view text, const Font& font, SysColour colour);
     // The image at (left, top), unscaled, clipped to clip.
-    void Draw(int left, int top, const Image& image, Bounds clip);
+    void Draw(int left, int top, const Image& image, base::Bounds clip);
     // A stretching copy of source's box onto this canvas's box (a plain copy when sizes agree).
-    void StretchCopy(Bounds destination, const Canvas& source, Bounds sourceBox);
+    void StretchCopy(base::Bounds destination, const Canvas& source, base::Bounds sourceBox);
 
-    void* NativeHandle() const noexcept { return dc_; }
+    struct Native;
+    Native& GetNative() const noexcept { return *native_; }
 
 protected:
-    explicit Canvas(void* dc) noexcept : dc_(dc) {}
-    ~Canvas() = default;
-    void* dc_;
+    explicit Canvas(std::unique_ptr<Native> native) noexcept;
+    ~Canvas();
+
+private:
+    std::unique_ptr<Native> native_;
 };
 
-// The screen's device context, released when this goes.
+// The whole screen, let go when this goes.
 class ScreenCanvas : public Canvas {
 public:
     ScreenCanvas();
-    ~ScreenCanvas();
 };
 
-// A bitmap selected into a memory device context for drawing, deselected when this goes.
+// A bitmap held for drawing, let go when this goes: it can be read only while no canvas holds it.
 class BitmapCanvas : public Canvas {
 public:
     explicit BitmapCanvas(Bitmap& bitmap);
-    ~BitmapCanvas();
-
-private:
-    void* previous_;
-};
-
-// A device context someone else owns (a form's painting).
-class BorrowedCanvas : public Canvas {
-public:
-    explicit BorrowedCanvas(void* dc) noexcept : Canvas(dc) {}
 };
 
 }  // namespace ui

@@ -21,7 +21,6 @@ public:
             default: return false;
         }
     }
-    bool Pressed() const noexcept { return pressed_; }
     void Reset() noexcept { pressed_ = false; }
 
 private:

@@ -3,7 +3,7 @@
 // overlap, the later one lies above: it is drawn later and hit first.
 #include <functional>
 
-#include "ui/Geometry.h"
+#include "base/Geometry.h"
 #include "ui/Layout.h"
 
 namespace ui {
@@ -17,7 +17,7 @@ public:
     GraphicControl& operator=(const GraphicControl&) = delete;
     virtual ~GraphicControl();
 
-    Bounds GetBounds() const noexcept { return bounds_; }
+    base::Bounds GetBounds() const noexcept { return bounds_; }
     int Width() const noexcept { return bounds_.width; }
     int Height() const noexcept { return bounds_.height; }
     void SetWidth(int width);
@@ -25,7 +25,6 @@ public:
     bool Visible() const noexcept { return visible_; }
     void SetVisible(bool visible);
     Cursor GetCursor() const noexcept { return cursor_; }
-    Form& Owner() const noexcept { return owner_; }
 
     // A left press on the control and a release within its box.
     std::function<void()> OnClick;
@@ -33,13 +32,13 @@ public:
     virtual void Paint(Canvas& canvas) const = 0;
 
 protected:
-    GraphicControl(Form& owner, Bounds bounds, bool visible, Cursor cursor);
-    void SetBounds(Bounds bounds);
+    GraphicControl(Form& owner, base::Bounds bounds, bool visible, Cursor cursor);
+    void SetBounds(base::Bounds bounds);
     void Invalidate() const;
 
 private:
     Form& owner_;
-    Bounds bounds_;
+    base::Bounds bounds_;
     bool visible_;
     Cursor cursor_;
 };

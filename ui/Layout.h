@@ -3,7 +3,7 @@
 // scaled on load; the handlers never hold layout.
 #include <string_view>
 
-#include "ui/Geometry.h"
+#include "base/Geometry.h"
 
 namespace ui {
 
@@ -24,7 +24,7 @@ struct FormLayout {
 };
 
 struct LabelLayout {
-    Bounds bounds{};  // the left edge and top stay; width and height follow the text
+    base::Bounds bounds{};  // the left edge and top stay; width and height follow the text
     std::u16string_view caption{};
     int fontHeight = 13;
     SysColour colour = SysColour::Highlight;
@@ -33,21 +33,21 @@ struct LabelLayout {
 };
 
 struct PictureLayout {
-    Bounds bounds{};
+    base::Bounds bounds{};
     std::u16string_view resource{};  // a JPEG or PNG resource; empty: no picture
     bool visible = true;
     Cursor cursor = Cursor::Arrow;
 };
 
 struct EditLayout {
-    Bounds bounds{};
+    base::Bounds bounds{};
     int fontHeight = 11;
     SysColour background = SysColour::WindowText;
     SysColour text = SysColour::Window;
 };
 
 struct ButtonLayout {
-    Bounds bounds{};
+    base::Bounds bounds{};
     std::u16string_view caption{};
 };
 

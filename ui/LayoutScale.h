@@ -2,7 +2,7 @@
 // Layouts are designed at 96 dpi, where the form font (11 px Tahoma) is 13 pixels high. On load the
 // form font follows the display's dpi; when the font then measures other than 13 pixels, every
 // position, size and font of the layout follows the font, so texts keep fitting their places.
-#include "ui/Geometry.h"
+#include "base/Geometry.h"
 
 namespace ui {
 
@@ -23,7 +23,7 @@ public:
     static LayoutScale ForTextHeight(int textHeight) noexcept;
 
     int operator()(int value) const noexcept { return MulDiv(value, numerator_, denominator_); }
-    Bounds operator()(Bounds b) const noexcept {
+    base::Bounds operator()(base::Bounds b) const noexcept {
         return {(*this)(b.left), (*this)(b.top), (*this)(b.width), (*this)(b.height)};
     }
     bool IsIdentity() const noexcept { return numerator_ == denominator_; }

@@ -13,7 +13,6 @@ class Picture : public GraphicControl {
 public:
     Picture(Form& owner, const PictureLayout& layout);
 
-    bool HasBitmap() const noexcept { return bitmap_.has_value(); }
     // The picture's bitmap; made at the control's current size when it has none yet.
     Bitmap& GetBitmap();
 

@@ -2,7 +2,6 @@
 // The program's icon in the taskbar's notification area, with the application title as its tip.
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "ui/ClickRule.h"
 
@@ -31,7 +30,6 @@ private:
     void OnTaskbarCreated();
 
     std::unique_ptr<Native> native_;
-    std::u16string tip_;
     bool visible_ = false;
     ClickRule click_;
 };

@@ -2,6 +2,7 @@
 // Controls that are system windows of their own: they take the keyboard focus and draw themselves.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/Font.h"
@@ -10,6 +11,11 @@
 namespace ui {
 
 class Form;
+
+struct ControlColours {
+    SysColour text;
+    SysColour background;
+};
 
 class WindowedControl {
 public:
@@ -20,13 +26,18 @@ public:
     std::u16string Text() const;
     void SetText(std::u16string_view text);
 
+    // The system control reports that the user used it (a button pressed).
+    virtual void Command() {}
+    // The colours it is drawn in; none: the system's own.
+    virtual std::optional<ControlColours> Colours() const { return std::nullopt; }
+
     struct Native;
     Native& GetNative() const noexcept { return *native_; }
 
 protected:
     // Created in tab order: the order of construction.
     WindowedControl(Form& owner, std::u16string_view windowClass, unsigned long style,
-                    Bounds bounds, std::u16string_view text, int fontHeight);
+                    base::Bounds bounds, std::u16string_view text, int fontHeight);
 
 private:
     Form& owner_;
@@ -37,17 +48,16 @@ private:
 class Edit : public WindowedControl {
 public:
     Edit(Form& owner, const EditLayout& layout);
-    SysColour Background() const noexcept { return background_; }
-    SysColour TextColour() const noexcept { return text_; }
+    std::optional<ControlColours> Colours() const override { return colours_; }
 
 private:
-    SysColour background_;
-    SysColour text_;
+    ControlColours colours_;
 };
 
 class Button : public WindowedControl {
 public:
     Button(Form& owner, const ButtonLayout& layout);
+    void Command() override;
     std::function<void()> OnClick;
 };
 

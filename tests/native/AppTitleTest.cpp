@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace ui {
 namespace {
@@ -33,7 +33,7 @@ TEST(AppTitleFromPath, NamesTheProgramAfterItsExecutable) {
         {u".EXE", u""},
     };
     for (const TitleCase& c : cases) {
-        SCOPED_TRACE(ToUtf8(c.path));
+        SCOPED_TRACE(base::ToUtf8(c.path));
         EXPECT_EQ(AppTitleFromPath(c.path), c.expected);
     }
 }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/Error.h"
+#include "base/Error.h"
 
 namespace capture {
 namespace {
@@ -58,7 +58,7 @@ Bytes Numbered(std::size_t count, int first = 1) {
     return bytes;
 }
 
-class MemorySink : public ByteSink {
+class MemorySink : public base::ByteSink {
   public:
     explicit MemorySink(std::size_t perCall = std::numeric_limits<std::size_t>::max(),
                         std::size_t capacity = std::numeric_limits<std::size_t>::max())
@@ -258,9 +258,9 @@ TEST(Bmp, ASinkThatStoresNothingIsAWriteError) {
         SCOPED_TRACE(testing::Message() << "disk full after " << capacity << " bytes");
         MemorySink sink(3, capacity);
         try {
-            WriteAll(sink, data);
+            base::WriteAll(sink, data);
             ADD_FAILURE() << "no error";
-        } catch (const ui::Error& error) {
+        } catch (const base::Error& error) {
             EXPECT_EQ(error.Message(), message);
         }
         EXPECT_EQ(sink.written,
@@ -269,7 +269,7 @@ TEST(Bmp, ASinkThatStoresNothingIsAWriteError) {
 
     MemoryRows rows(Numbered(24), 12);
     MemorySink fullAfterHeaders(std::numeric_limits<std::size_t>::max(), 60);
-    EXPECT_THROW(WriteBmp({3, 2, 24, 0}, {}, rows, fullAfterHeaders, 12), ui::Error);
+    EXPECT_THROW(WriteBmp({3, 2, 24, 0}, {}, rows, fullAfterHeaders, 12), base::Error);
 }
 
 TEST(Bmp, FileSizeMustFitItsThirtyTwoBitField) {
@@ -285,10 +285,10 @@ TEST(Bmp, FileSizeMustFitItsThirtyTwoBitField) {
     for (const BmpFormat& format : tooLarge) {
         SCOPED_TRACE(testing::Message() << format.width << " x " << format.height);
         EXPECT_GT(BmpFileSize(format), 0xFFFF'FFFFu);
-        EXPECT_THROW(BmpHeaders(format), ui::Error);
+        EXPECT_THROW(BmpHeaders(format), base::Error);
         MemoryRows rows({}, 0);
         MemorySink sink;
-        EXPECT_THROW(WriteBmp(format, {}, rows, sink, 1 << 16), ui::Error);
+        EXPECT_THROW(WriteBmp(format, {}, rows, sink, 1 << 16), base::Error);
         EXPECT_TRUE(sink.written.empty()) << "nothing written before the failure";
         EXPECT_TRUE(rows.requests.empty());
     }
@@ -311,15 +311,15 @@ TEST(Bmp, RejectsFormatsThatCannotBeWritten) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_THROW(BmpFileSize(c.format), ui::Error);
-        EXPECT_THROW(BmpHeaders(c.format), ui::Error);
+        EXPECT_THROW(BmpFileSize(c.format), base::Error);
+        EXPECT_THROW(BmpHeaders(c.format), base::Error);
     }
 }
 
 TEST(Bmp, RejectsAColourTableOfTheWrongLength) {
     MemoryRows rows(Numbered(8), 4);
     MemorySink sink;
-    EXPECT_THROW(WriteBmp({3, 2, 8, 2}, Numbered(4), rows, sink, 1 << 16), ui::Error);
+    EXPECT_THROW(WriteBmp({3, 2, 8, 2}, Numbered(4), rows, sink, 1 << 16), base::Error);
     EXPECT_TRUE(sink.written.empty());
 }
 

@@ -8,8 +8,8 @@ namespace capture {
 namespace {
 
 // Everything readable, with values that differ from every fallback.
-LocaleValues Readable() {
-    LocaleValues values;
+ui::LocaleValues Readable() {
+    ui::LocaleValues values;
     values.shortDate = u"dd.MM.yyyy";
     values.dateSeparator = u".";
     values.leadingZero = u"1";
@@ -29,7 +29,7 @@ LocaleValues Readable() {
 }
 
 TEST(FormatSettingsFrom, TakesEveryReadableItem) {
-    const LocaleValues values = Readable();
+    const ui::LocaleValues values = Readable();
     const FormatSettings settings = FormatSettingsFrom(values);
     EXPECT_EQ(settings.shortDatePattern, u"dd.MM.yyyy");
     EXPECT_EQ(settings.dateSeparator, u'.');
@@ -50,49 +50,49 @@ TEST(FormatSettingsFrom, TakesEveryReadableItem) {
 
 struct FallbackCase {
     const char* what;
-    std::function<void(LocaleValues&)> change;
+    std::function<void(ui::LocaleValues&)> change;
     std::function<void(const FormatSettings&)> check;
 };
 
 TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
     const FallbackCase cases[] = {
-        {"short date unreadable", [](LocaleValues& v) { v.shortDate.reset(); },
+        {"short date unreadable", [](ui::LocaleValues& v) { v.shortDate.reset(); },
          [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, u"M/d/yy"); }},
-        {"short date empty but readable", [](LocaleValues& v) { v.shortDate = u""; },
+        {"short date empty but readable", [](ui::LocaleValues& v) { v.shortDate = u""; },
          [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, u""); }},
-        {"date separator unreadable", [](LocaleValues& v) { v.dateSeparator.reset(); },
+        {"date separator unreadable", [](ui::LocaleValues& v) { v.dateSeparator.reset(); },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator empty", [](LocaleValues& v) { v.dateSeparator = u""; },
+        {"date separator empty", [](ui::LocaleValues& v) { v.dateSeparator = u""; },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
         {"date separator longer than one character",
-         [](LocaleValues& v) { v.dateSeparator = u". "; },
+         [](ui::LocaleValues& v) { v.dateSeparator = u". "; },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator of one character", [](LocaleValues& v) { v.dateSeparator = u"-"; },
+        {"date separator of one character", [](ui::LocaleValues& v) { v.dateSeparator = u"-"; },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'-'); }},
-        {"leading zero unreadable", [](LocaleValues& v) { v.leadingZero.reset(); },
+        {"leading zero unreadable", [](ui::LocaleValues& v) { v.leadingZero.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"leading zero off", [](LocaleValues& v) { v.leadingZero = u"0"; },
+        {"leading zero off", [](ui::LocaleValues& v) { v.leadingZero = u"0"; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"time format unreadable means 12-hour", [](LocaleValues& v) { v.timeFormat.reset(); },
+        {"time format unreadable means 12-hour", [](ui::LocaleValues& v) { v.timeFormat.reset(); },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"time format 0 means 12-hour", [](LocaleValues& v) { v.timeFormat = u"0"; },
+        {"time format 0 means 12-hour", [](ui::LocaleValues& v) { v.timeFormat = u"0"; },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"mark position unreadable means after", [](LocaleValues& v) { v.markPosition.reset(); },
+        {"mark position unreadable means after", [](ui::LocaleValues& v) { v.markPosition.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
-        {"mark position 0 means after", [](LocaleValues& v) { v.markPosition = u"0"; },
+        {"mark position 0 means after", [](ui::LocaleValues& v) { v.markPosition = u"0"; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
-        {"morning unreadable", [](LocaleValues& v) { v.morning.reset(); },
+        {"morning unreadable", [](ui::LocaleValues& v) { v.morning.reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.morning, u"am");
              EXPECT_EQ(s.afternoon, u"вечера");
          }},
-        {"afternoon unreadable", [](LocaleValues& v) { v.afternoon.reset(); },
+        {"afternoon unreadable", [](ui::LocaleValues& v) { v.afternoon.reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.morning, u"утра");
              EXPECT_EQ(s.afternoon, u"pm");
          }},
         {"empty markers stay empty",
-         [](LocaleValues& v) {
+         [](ui::LocaleValues& v) {
              v.morning = u"";
              v.afternoon = u"";
          },
@@ -100,22 +100,22 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
              EXPECT_EQ(s.morning, u"");
              EXPECT_EQ(s.afternoon, u"");
          }},
-        {"one short month name unreadable", [](LocaleValues& v) { v.shortMonthNames[0].reset(); },
+        {"one short month name unreadable", [](ui::LocaleValues& v) { v.shortMonthNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortMonthNames[0], u"Jan");
              EXPECT_EQ(s.shortMonthNames[1], u"мb");
          }},
-        {"one long month name unreadable", [](LocaleValues& v) { v.longMonthNames[11].reset(); },
+        {"one long month name unreadable", [](ui::LocaleValues& v) { v.longMonthNames[11].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.longMonthNames[11], u"December");
              EXPECT_EQ(s.longMonthNames[10], u"месяцk");
          }},
-        {"one short day name unreadable", [](LocaleValues& v) { v.shortDayNames[0].reset(); },
+        {"one short day name unreadable", [](ui::LocaleValues& v) { v.shortDayNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortDayNames[0], u"Sun");
              EXPECT_EQ(s.shortDayNames[6], u"дg");
          }},
-        {"one long day name unreadable", [](LocaleValues& v) { v.longDayNames[6].reset(); },
+        {"one long day name unreadable", [](ui::LocaleValues& v) { v.longDayNames[6].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.longDayNames[6], u"Saturday");
              EXPECT_EQ(s.longDayNames[0], u"деньa");
@@ -123,14 +123,14 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LocaleValues values = Readable();
+        ui::LocaleValues values = Readable();
         c.change(values);
         c.check(FormatSettingsFrom(values));
     }
 }
 
 TEST(FormatSettingsFrom, NothingReadableGivesTheEnglishDefaults) {
-    const FormatSettings s = FormatSettingsFrom(LocaleValues{});
+    const FormatSettings s = FormatSettingsFrom(ui::LocaleValues{});
     EXPECT_EQ(s.shortDatePattern, u"M/d/yy");
     EXPECT_EQ(s.dateSeparator, u'/');
     EXPECT_FALSE(s.hourLeadingZero);

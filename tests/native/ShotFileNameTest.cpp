@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kAnyMillisecond = 987;  // never part of the name
 
-ClockReading At(int year, int month, int day, int hour, int minute, int second) {
+base::ClockReading At(int year, int month, int day, int hour, int minute, int second) {
     return {year, month, day, hour, minute, second, kAnyMillisecond};
 }
 
@@ -78,7 +78,7 @@ FormatSettings With(FormatSettings settings, const std::function<void(FormatSett
 struct NameCase {
     const char* what;
     FormatSettings settings;
-    ClockReading clock;
+    base::ClockReading clock;
     std::u16string expected;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/TextToInt.h"
+#include "base/TextToInt.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "ui/Error.h"
-#include "ui/Text.h"
+#include "base/Error.h"
+#include "base/Text.h"
 
-namespace ui {
+namespace base {
 namespace {
 
 struct ValidCase {
@@ -94,4 +94,4 @@ TEST(TextToInt, RejectsEverythingElse) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace base

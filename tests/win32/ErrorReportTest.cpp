@@ -6,8 +6,8 @@
 
 #include "ReportCatcher.h"
 #include "ui/Application.h"
-#include "ui/Error.h"
-#include "ui/win32/FormNative.h"
+#include "base/Error.h"
+#include "ui/win32/Native.h"
 #include "windows/опр/TForm6.h"
 
 namespace {
@@ -20,7 +20,7 @@ struct ThrowCase {
 
 TEST(ErrorReport, EachThrowIsReportedOnceWithTitleAndTextAndTheFormGoesOn) {
     const ThrowCase cases[] = {
-        {"our error", [] { throw ui::Error(u"Сбой обработчика"); }, L"Сбой обработчика"},
+        {"our error", [] { throw base::Error(u"Сбой обработчика"); }, L"Сбой обработчика"},
         {"library error", [] { throw std::runtime_error("disk on fire"); }, L"disk on fire"},
         {"anything else", [] { throw 42; }, L"Непредвиденная ошибка."},
     };

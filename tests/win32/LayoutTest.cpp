@@ -3,7 +3,7 @@
 
 #include "ui/Application.h"
 #include "ui/Screen.h"
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 #include "windows/Настройки/TForm5.h"
 #include "windows/Снимарь2/Layout.h"
 #include "windows/Снимарь2/TForm2.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-ui::Bounds ClientOf(const ui::Form& form) {
+base::Bounds ClientOf(const ui::Form& form) {
     RECT rect{};
     ::GetClientRect(ui::WindowOf(form), &rect);
     return {0, 0, rect.right, rect.bottom};
@@ -20,9 +20,9 @@ ui::Bounds ClientOf(const ui::Form& form) {
 
 TEST(Layout, ClientAreasArePlacedByTheFormsScale) {
     const ui::LayoutScale& s2 = Form2->Scale();
-    EXPECT_EQ(ClientOf(*Form2), (ui::Bounds{0, 0, s2(345), s2(160)}));
+    EXPECT_EQ(ClientOf(*Form2), (base::Bounds{0, 0, s2(345), s2(160)}));
     const ui::LayoutScale& s6 = Form6->Scale();
-    EXPECT_EQ(ClientOf(*Form6), (ui::Bounds{0, 0, s6(339), s6(402)}));
+    EXPECT_EQ(ClientOf(*Form6), (base::Bounds{0, 0, s6(339), s6(402)}));
 }
 
 TEST(Layout, PicturesLieAtTheirScaledPlacesAndLabelsFitTheirText) {
@@ -30,7 +30,7 @@ TEST(Layout, PicturesLieAtTheirScaledPlacesAndLabelsFitTheirText) {
     EXPECT_EQ(Form2->Image4.GetBounds(), s(form2::Image4.bounds));
     EXPECT_EQ(Form2->Image1.GetBounds(), s(form2::Image1.bounds));
     EXPECT_EQ(Form2->Image5.GetBounds(), s(form2::Image5.bounds));
-    const ui::Bounds label = Form2->Label4.GetBounds();
+    const base::Bounds label = Form2->Label4.GetBounds();
     EXPECT_EQ(label.left, s(8));
     EXPECT_EQ(label.top, s(48));
     EXPECT_GT(label.width, s(100));  // sized to its text, one line

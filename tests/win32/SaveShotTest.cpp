@@ -10,8 +10,8 @@
 
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
-#include "ui/Error.h"
-#include "ui/File.h"
+#include "base/Error.h"
+#include "base/File.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(SaveShot, AFileThatCannotBeCreatedIsReportedWithItsFullPathAndLeavesNothi
     try {
         capture::SaveShot(surface, u"missing\\shot.jpeg");
         FAIL() << "no error";
-    } catch (const ui::Error& error) {
+    } catch (const base::Error& error) {
         const std::u16string& text = error.Message();
         EXPECT_NE(text.find(u"missing\\shot.jpeg"), std::u16string::npos);
         EXPECT_NE(text.find(u":\\"), std::u16string::npos) << "a full path";
@@ -84,7 +84,7 @@ TEST_F(SaveShot, AFileThatCannotBeCreatedIsReportedWithItsFullPathAndLeavesNothi
 
 TEST_F(SaveShot, AFileNotKeptIsDeleted) {
     {
-        ui::NewFile file(u"partial.jpeg");
+        base::NewFile file(u"partial.jpeg");
         const std::byte some[3]{};
         file.WriteSome(some);
     }

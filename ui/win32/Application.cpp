@@ -1,9 +1,9 @@
 #include "ui/Application.h"
 
 #include "ui/AppTitle.h"
-#include "ui/Error.h"
+#include "base/Error.h"
 #include "ui/Form.h"
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 #include "ui/win32/Win32.h"
 
 namespace ui {
@@ -53,7 +53,14 @@ void Application::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     title_ = AppTitleFromPath(ExecutablePath());
-    ReadFormatSettings();
+}
+
+void Application::AddSettingsListener(std::function<void()> listener) {
+    settingsListeners_.push_back(std::move(listener));
+}
+
+void Application::SettingsChanged() const {
+    for (const auto& listener : settingsListeners_) listener();
 }
 
 int Application::Run() {
@@ -75,8 +82,8 @@ int Application::Run() {
 }
 
 void Application::ShowException(const std::exception& error) const noexcept {
-    const auto* own = dynamic_cast<const Error*>(&error);
-    const std::wstring text = win32::Wide(own ? own->Message() : FromUtf8(error.what()));
+    const auto* own = dynamic_cast<const base::Error*>(&error);
+    const std::wstring text = win32::Wide(own ? own->Message() : base::FromUtf8(error.what()));
     const std::wstring caption = win32::Wide(title_);
     // Modal to the whole program, whichever of its windows is active (or none, when hidden).
     const HWND owner = ::GetActiveWindow();
@@ -85,7 +92,7 @@ void Application::ShowException(const std::exception& error) const noexcept {
 }
 
 void Application::ShowUnknownException() const noexcept {
-    ShowException(Error(u"Непредвиденная ошибка."));
+    ShowException(base::Error(u"Непредвиденная ошибка."));
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/Bitmap.h"
 
-#include "ui/Error.h"
+#include "base/Error.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -27,7 +27,7 @@ DibInfo BottomUpInfo(const Bitmap::Native& bitmap) {
 }  // namespace
 
 Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
-    const win32::ScreenDc screen;
+    const auto screen = win32::ScreenDc();
     native_->bitmap.reset(::CreateCompatibleBitmap(screen.get(), width, height));
     if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для снимка экрана.");
     BITMAP facts{};
@@ -51,7 +51,7 @@ std::vector<std::byte> Bitmap::ColourTable() const {
     const std::size_t row = ((static_cast<std::size_t>(native_->width) * native_->bitsPerPixel + 31) / 32) * 4;
     std::vector<std::byte> scratch(row);
     DibInfo info = BottomUpInfo(*native_);
-    const win32::ScreenDc screen;
+    const auto screen = win32::ScreenDc();
     if (!::GetDIBits(screen.get(), native_->bitmap.get(), 0, 1, scratch.data(),
                      reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS)) {
         win32::ThrowLastError(u"Не удалось прочитать снимок экрана.");
@@ -64,7 +64,7 @@ std::vector<std::byte> Bitmap::ColourTable() const {
 void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
                       std::span<std::byte> into) const {
     DibInfo info = BottomUpInfo(*native_);
-    const win32::ScreenDc screen;
+    const auto screen = win32::ScreenDc();
     const int read = ::GetDIBits(screen.get(), native_->bitmap.get(),
                                  static_cast<UINT>(firstFromBottom), static_cast<UINT>(count),
                                  into.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);

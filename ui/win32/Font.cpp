@@ -1,6 +1,6 @@
 #include "ui/Font.h"
 
-#include "ui/Error.h"
+#include "base/Error.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -21,7 +21,7 @@ Font::Font(Font&&) noexcept = default;
 Font& Font::operator=(Font&&) noexcept = default;
 
 TextSize Font::Measure(std::u16string_view text) const {
-    const win32::ScreenDc screen;
+    const auto screen = win32::ScreenDc();
     const win32::Selection font(screen.get(), native_->font.get());
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(screen.get(), &metrics);

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "ui/Application.h"
-#include "ui/Canvas.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"
-#include "ui/win32/FormNative.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -14,8 +12,6 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"SnimarForm";
-
-const UINT kTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -81,10 +77,12 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     const std::wstring caption = win32::Wide(layout.caption);
     // An owner, not a parent: the other forms stay top-level windows that belong to the main one.
     const HWND owner = mainForm ? WindowOf(*mainForm) : nullptr;
-    ::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                      frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                      win32::Instance(), native_.get());
-    if (!native_->window) win32::ThrowLastError(u"Не удалось создать окно.");
+    // The window procedure takes the new window into native_ as soon as it exists.
+    if (!::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT,
+                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                           owner, nullptr, win32::Instance(), native_.get())) {
+        win32::ThrowLastError(u"Не удалось создать окно.");
+    }
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 
     if (!layout.icon.empty()) {
@@ -136,7 +134,14 @@ GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
     return nullptr;
 }
 
-void Form::Native::Invalidate(Bounds box) const noexcept {
+WindowedControl* Form::Native::WindowedControlOf(HWND child) const noexcept {
+    for (WindowedControl* control : windowed) {
+        if (control->GetNative().window == child) return control;
+    }
+    return nullptr;
+}
+
+void Form::Native::Invalidate(base::Bounds box) const noexcept {
     if (!window) return;
     const RECT rect{box.left, box.top, box.left + box.width, box.top + box.height};
     ::InvalidateRect(window.get(), &rect, FALSE);
@@ -152,7 +157,7 @@ void Form::Native::Paint() {
     const win32::OwnedBitmap pixels(::CreateCompatibleBitmap(target, client.right, client.bottom));
     if (buffer && pixels) {
         const win32::Selection selected(buffer.get(), pixels.get());
-        BorrowedCanvas canvas(buffer.get());
+        PaintCanvas canvas(buffer.get());
         canvas.Fill({0, 0, client.right, client.bottom}, background);
         for (const GraphicControl* control : controls) {
             if (control->Visible()) control->Paint(canvas);
@@ -220,32 +225,27 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                for (WindowedControl* control : windowed) {
-                    auto* button = dynamic_cast<Button*>(control);
-                    if (button && control->GetNative().window == reinterpret_cast<HWND>(lParam)) {
-                        if (button->OnClick) app.Dispatch(button->OnClick);
-                        return 0;
-                    }
+                if (WindowedControl* control = WindowedControlOf(reinterpret_cast<HWND>(lParam))) {
+                    app.Dispatch([control] { control->Command(); });
+                    return 0;
                 }
             }
             break;
-        case WM_CTLCOLOREDIT:
-            for (WindowedControl* control : windowed) {
-                auto* edit = dynamic_cast<Edit*>(control);
-                if (edit && control->GetNative().window == reinterpret_cast<HWND>(lParam)) {
-                    const HDC dc = reinterpret_cast<HDC>(wParam);
-                    ::SetTextColor(dc, win32::ColourOf(edit->TextColour()));
-                    ::SetBkColor(dc, win32::ColourOf(edit->Background()));
-                    return reinterpret_cast<LRESULT>(
-                        ::GetSysColorBrush(win32::ColourIndex(edit->Background())));
-                }
-            }
-            break;
+        case WM_CTLCOLOREDIT: {
+            const WindowedControl* control = WindowedControlOf(reinterpret_cast<HWND>(lParam));
+            const auto colours = control ? control->Colours() : std::nullopt;
+            if (!colours) break;
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, win32::ColourOf(colours->text));
+            ::SetBkColor(dc, win32::ColourOf(colours->background));
+            return reinterpret_cast<LRESULT>(
+                ::GetSysColorBrush(win32::ColourIndex(colours->background)));
+        }
         case WM_SYSCOLORCHANGE:
             ::InvalidateRect(hwnd, nullptr, FALSE);
             break;
         case WM_SETTINGCHANGE:
-            if (form.IsMainForm()) app.Dispatch([] { App().ReadFormatSettings(); });
+            if (form.IsMainForm()) app.Dispatch([&app] { app.SettingsChanged(); });
             break;
         case WM_CLOSE:
             // Closing the main form ends the program; any other form only hides.
@@ -259,8 +259,9 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (form.IsMainForm()) ::PostQuitMessage(0);
             return 0;
         default:
-            if (message == kTaskbarCreated && kTaskbarCreated != 0 && form.IsMainForm()) {
-                app.Dispatch([] { App().ReadFormatSettings(); });
+            // A new taskbar may come with new settings (the shell restarted for them).
+            if (message == win32::TaskbarCreatedMessage() && message != 0 && form.IsMainForm()) {
+                app.Dispatch([&app] { app.SettingsChanged(); });
             }
             break;
     }

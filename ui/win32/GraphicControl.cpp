@@ -1,11 +1,11 @@
 #include "ui/GraphicControl.h"
 
 #include "ui/Form.h"
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 
 namespace ui {
 
-GraphicControl::GraphicControl(Form& owner, Bounds bounds, bool visible, Cursor cursor)
+GraphicControl::GraphicControl(Form& owner, base::Bounds bounds, bool visible, Cursor cursor)
     : owner_(owner), bounds_(owner.Scale()(bounds)), visible_(visible), cursor_(cursor) {
     owner_.Add(*this);
 }
@@ -22,7 +22,7 @@ void GraphicControl::SetVisible(bool visible) {
     Invalidate();
 }
 
-void GraphicControl::SetBounds(Bounds bounds) {
+void GraphicControl::SetBounds(base::Bounds bounds) {
     Invalidate();
     bounds_ = bounds;
     Invalidate();

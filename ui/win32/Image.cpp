@@ -2,34 +2,16 @@
 
 #include <span>
 
-#include "ui/Error.h"
+#include "base/Error.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
 
 namespace {
 
-// A COM interface pointer, released when this goes.
-template <class I>
-class Com {
-public:
-    Com() = default;
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    I* operator->() const noexcept { return p_; }
-    I* get() const noexcept { return p_; }
-    I** out() noexcept { return &p_; }
-
-private:
-    I* p_ = nullptr;
-};
-
 void Check(HRESULT result, std::u16string_view name) {
     if (FAILED(result)) {
-        throw Error(u"Не удалось загрузить картинку «" + std::u16string(name) + u"»: " +
+        throw base::Error(u"Не удалось загрузить картинку «" + std::u16string(name) + u"»: " +
                     win32::SystemMessage(static_cast<DWORD>(result)));
     }
 }
@@ -54,26 +36,26 @@ void EnsureCom() {
 Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
     EnsureCom();
     const auto bytes = ResourceBytes(resourceName);
-    Com<IWICImagingFactory> factory;
+    win32::OwnedCom<IWICImagingFactory> factory;
     Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_PPV_ARGS(factory.out())),
+                             IID_PPV_ARGS(factory.put())),
           resourceName);
-    Com<IWICStream> stream;
-    Check(factory->CreateStream(stream.out()), resourceName);
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+    win32::OwnedCom<IWICStream> stream;
+    Check(factory.get()->CreateStream(stream.put()), resourceName);
+    Check(stream.get()->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                        static_cast<DWORD>(bytes.size())),
           resourceName);
-    Com<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                           decoder.out()),
+    win32::OwnedCom<IWICBitmapDecoder> decoder;
+    Check(factory.get()->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                           decoder.put()),
           resourceName);
-    Com<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.out()), resourceName);
-    Com<IWICBitmapSource> pixels;
-    Check(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(), pixels.out()),
+    win32::OwnedCom<IWICBitmapFrameDecode> frame;
+    Check(decoder.get()->GetFrame(0, frame.put()), resourceName);
+    win32::OwnedCom<IWICBitmapSource> pixels;
+    Check(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(), pixels.put()),
           resourceName);
     UINT width = 0, height = 0;
-    Check(pixels->GetSize(&width, &height), resourceName);
+    Check(pixels.get()->GetSize(&width, &height), resourceName);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -85,7 +67,7 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     void* bits = nullptr;
     native_->bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для картинки.");
-    Check(pixels->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
+    Check(pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
           resourceName);
     native_->width = static_cast<int>(width);
     native_->height = static_cast<int>(height);

@@ -21,7 +21,7 @@ void Label::SetCaption(std::u16string_view caption) {
 
 void Label::AutoSize() {
     const TextSize size = font_.Measure(caption_);
-    Bounds bounds = GetBounds();
+    base::Bounds bounds = GetBounds();
     bounds.width = size.width;
     bounds.height = size.height;
     SetBounds(bounds);

@@ -1,5 +1,5 @@
-// The date and time texts of the user's locale, read from the system.
-#include "ui/Application.h"
+#include "ui/Locale.h"
+
 #include "ui/win32/Win32.h"
 
 namespace ui {
@@ -15,8 +15,8 @@ std::optional<std::u16string> Read(LCTYPE item) {
 
 }  // namespace
 
-void Application::ReadFormatSettings() {
-    capture::LocaleValues values;
+LocaleValues ReadLocaleValues() {
+    LocaleValues values;
     values.shortDate = Read(LOCALE_SSHORTDATE);
     values.dateSeparator = Read(LOCALE_SDATE);
     values.leadingZero = Read(LOCALE_ITLZERO);
@@ -34,7 +34,7 @@ void Application::ReadFormatSettings() {
         values.shortDayNames[i] = Read(LOCALE_SABBREVDAYNAME1 + fromMonday);
         values.longDayNames[i] = Read(LOCALE_SDAYNAME1 + fromMonday);
     }
-    formatSettings_ = capture::FormatSettingsFrom(values);
+    return values;
 }
 
 }  // namespace ui

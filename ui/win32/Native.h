@@ -1,11 +1,18 @@
 #pragma once
-// What the component layer's objects hold on the Win32 side.
+// What the component layer's objects hold on the Win32 side: the one home of its native data.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/Bitmap.h"
+#include "ui/Canvas.h"
+#include "ui/ClickRule.h"
 #include "ui/Font.h"
 #include "ui/Form.h"
+#include "ui/GraphicControl.h"
 #include "ui/Image.h"
+#include "ui/Timer.h"
+#include "ui/TrayIcon.h"
 #include "ui/WindowedControl.h"
 #include "ui/win32/Win32.h"
 
@@ -28,8 +35,54 @@ struct Bitmap::Native {
     std::uint16_t bitsPerPixel = 0;
 };
 
+struct Canvas::Native {
+    HDC dc = nullptr;  // drawn on: owned by one of the members below, or by whoever painted
+    win32::OwnedScreenDc screen;
+    win32::OwnedDc memory;
+    std::optional<win32::Selection> selected;  // undone before the memory DC goes
+};
+
+// A device context someone else owns and releases (a form's painting).
+class PaintCanvas : public Canvas {
+public:
+    explicit PaintCanvas(HDC dc);
+};
+
 struct WindowedControl::Native {
     HWND window = nullptr;  // a child: its form's window destroys it
+};
+
+struct Form::Native {
+    explicit Native(Form& owner) : form(owner) {}
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    GraphicControl* ControlAt(int x, int y) const noexcept;
+    WindowedControl* WindowedControlOf(HWND child) const noexcept;
+    void Paint();
+    void Invalidate(base::Bounds box) const noexcept;
+
+    Form& form;
+    // Released, not destroyed, once the system has destroyed the window (an owned window goes
+    // with its owner).
+    win32::OwnedWindow window;
+    SysColour background = SysColour::WindowText;
+    std::vector<GraphicControl*> controls;  // creation order: later ones lie above
+    std::vector<WindowedControl*> windowed;
+    std::vector<Timer*> timers;
+    GraphicControl* mouseTarget = nullptr;  // the control a left press landed on
+    ClickRule click;
+};
+
+HWND WindowOf(const Form& form) noexcept;
+
+struct TrayIcon::Native {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every call describes the icon afresh: a zeroed structure with only the flags it needs.
+    bool Call(DWORD command) const noexcept;
+
+    win32::OwnedWindow window;
+    HICON icon = nullptr;  // shared: the system keeps resource icons for the process's lifetime
+    std::u16string tip;
 };
 
 }  // namespace ui

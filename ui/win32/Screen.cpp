@@ -8,7 +8,7 @@ int Screen::Width() { return ::GetSystemMetrics(SM_CXSCREEN); }
 int Screen::Height() { return ::GetSystemMetrics(SM_CYSCREEN); }
 
 int Screen::PixelsPerInch() {
-    const win32::ScreenDc screen;
+    const auto screen = win32::ScreenDc();
     return ::GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/Shell.h"
 
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 
 namespace ui {
 

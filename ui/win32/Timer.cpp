@@ -1,7 +1,7 @@
 #include "ui/Timer.h"
 
 #include "ui/Form.h"
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 
 namespace ui {
 

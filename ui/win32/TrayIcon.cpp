@@ -1,8 +1,8 @@
 #include "ui/TrayIcon.h"
 
+#include "base/Error.h"
 #include "ui/Application.h"
-#include "ui/Error.h"
-#include "ui/win32/Win32.h"
+#include "ui/win32/Native.h"
 
 namespace ui {
 
@@ -11,7 +11,6 @@ namespace {
 constexpr wchar_t kTrayClass[] = L"SnimarTrayIcon";
 constexpr UINT kIconId = 1;
 constexpr UINT kTrayCallback = WM_APP + 1;
-const UINT kTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 
 MouseEvent EventOf(UINT mouseMessage) noexcept {
     switch (mouseMessage) {
@@ -24,56 +23,50 @@ MouseEvent EventOf(UINT mouseMessage) noexcept {
 
 }  // namespace
 
-struct TrayIcon::Native {
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* icon = reinterpret_cast<TrayIcon*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (icon) {
-            if (message == kTrayCallback && wParam == kIconId) {
-                App().Dispatch([&] { icon->OnMouse(EventOf(LOWORD(lParam))); });
-                return 0;
-            }
-            if (message == kTaskbarCreated && kTaskbarCreated != 0) {
-                App().Dispatch([&] { icon->OnTaskbarCreated(); });
-                return 0;
-            }
-            if (message == WM_QUERYENDSESSION) return TRUE;
-            if (message == WM_ENDSESSION && wParam) {
-                icon->native_->Call(NIM_DELETE);
-                return 0;
-            }
-        }
-        return ::DefWindowProcW(window, message, wParam, lParam);
+LRESULT CALLBACK TrayIcon::Native::Proc(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-
-    // Every call describes the icon afresh: a zeroed structure with only the flags it needs.
-    bool Call(DWORD command) const noexcept {
-        NOTIFYICONDATAW data{};
-        data.cbSize = sizeof(data);
-        data.hWnd = window.get();
-        data.uID = kIconId;
-        if (command == NIM_ADD) {
-            data.uFlags = NIF_MESSAGE | NIF_ICON;
-            data.uCallbackMessage = kTrayCallback;
-            data.hIcon = icon;
-            if (!tip.empty()) {
-                data.uFlags |= NIF_TIP;
-                tip.copy(reinterpret_cast<char16_t*>(data.szTip), std::size(data.szTip) - 1);
-            }
+    auto* icon = reinterpret_cast<TrayIcon*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (icon) {
+        if (message == kTrayCallback && wParam == kIconId) {
+            App().Dispatch([&] { icon->OnMouse(EventOf(LOWORD(lParam))); });
+            return 0;
         }
-        return ::Shell_NotifyIconW(command, &data) != FALSE;
+        if (message == win32::TaskbarCreatedMessage() && message != 0) {
+            App().Dispatch([&] { icon->OnTaskbarCreated(); });
+            return 0;
+        }
+        if (message == WM_QUERYENDSESSION) return TRUE;
+        if (message == WM_ENDSESSION && wParam) {
+            icon->native_->Call(NIM_DELETE);
+            return 0;
+        }
     }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
 
-    win32::OwnedWindow window;
-    HICON icon = nullptr;
-    std::u16string tip;
-};
+bool TrayIcon::Native::Call(DWORD command) const noexcept {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window.get();
+    data.uID = kIconId;
+    if (command == NIM_ADD) {
+        data.uFlags = NIF_MESSAGE | NIF_ICON;
+        data.uCallbackMessage = kTrayCallback;
+        data.hIcon = icon;
+        if (!tip.empty()) {
+            data.uFlags |= NIF_TIP;
+            tip.copy(reinterpret_cast<char16_t*>(data.szTip), std::size(data.szTip) - 1);
+        }
+    }
+    return ::Shell_NotifyIconW(command, &data) != FALSE;
+}
 
-TrayIcon::TrayIcon() : native_(std::make_unique<Native>()), tip_(App().Title()) {
+TrayIcon::TrayIcon() : native_(std::make_unique<Native>()) {
     static const ATOM atom = [] {
         WNDCLASSEXW cls{};
         cls.cbSize = sizeof(cls);
@@ -92,7 +85,7 @@ TrayIcon::TrayIcon() : native_(std::make_unique<Native>()), tip_(App().Title()) 
         ::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                      ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     // The tip holds 127 characters and its terminating zero.
-    native_->tip = tip_.substr(0, 127);
+    native_->tip = App().Title().substr(0, 127);
 }
 
 TrayIcon::~TrayIcon() {
@@ -107,7 +100,7 @@ void TrayIcon::SetVisible(bool visible) {
         // No notification area yet is no failure: the icon comes with the taskbar.
         native_->Call(NIM_ADD);
     } else if (!native_->Call(NIM_DELETE)) {
-        throw Error(u"Не удалось убрать значок программы из области уведомлений.");
+        throw base::Error(u"Не удалось убрать значок программы из области уведомлений.");
     }
 }
 

@@ -1,39 +1,28 @@
 #include "ui/win32/Win32.h"
 
-#include "ui/Error.h"
+namespace win32 {
 
-namespace ui::win32 {
-
-std::u16string SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = length ? Utf16({buffer, length}) : u"Код ошибки " + Utf16(std::to_wstring(code)) + u".";
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-void ThrowLastError(std::u16string_view what) {
-    const DWORD code = ::GetLastError();
-    std::u16string message(what);
-    if (code != ERROR_SUCCESS) message += u" " + SystemMessage(code);
-    throw Error(message);
-}
-
-int ColourIndex(SysColour colour) noexcept {
+int ColourIndex(ui::SysColour colour) noexcept {
     switch (colour) {
-        case SysColour::WindowText: return COLOR_WINDOWTEXT;
-        case SysColour::MenuText: return COLOR_MENUTEXT;
-        case SysColour::Highlight: return COLOR_HIGHLIGHT;
-        case SysColour::Window: return COLOR_WINDOW;
+        case ui::SysColour::WindowText: return COLOR_WINDOWTEXT;
+        case ui::SysColour::MenuText: return COLOR_MENUTEXT;
+        case ui::SysColour::Highlight: return COLOR_HIGHLIGHT;
+        case ui::SysColour::Window: return COLOR_WINDOW;
     }
     return COLOR_WINDOW;
 }
 
 HINSTANCE Instance() noexcept { return ::GetModuleHandleW(nullptr); }
 
-}  // namespace ui::win32
+UINT TaskbarCreatedMessage() noexcept {
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+OwnedScreenDc ScreenDc() {
+    OwnedScreenDc dc(::GetDC(nullptr));
+    if (!dc) ThrowLastError(u"Нет доступа к экрану.");
+    return dc;
+}
+
+}  // namespace win32

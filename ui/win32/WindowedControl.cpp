@@ -1,18 +1,18 @@
 #include "ui/WindowedControl.h"
 
 #include "ui/Form.h"
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
 
 WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass,
-                                 unsigned long style, Bounds bounds, std::u16string_view text,
+                                 unsigned long style, base::Bounds bounds, std::u16string_view text,
                                  int fontHeight)
     : owner_(owner),
       font_(kFontFace, owner.Scale()(fontHeight)),
       native_(std::make_unique<Native>()) {
-    const Bounds box = owner.Scale()(bounds);
+    const base::Bounds box = owner.Scale()(bounds);
     const std::wstring cls = win32::Wide(windowClass);
     const std::wstring caption = win32::Wide(text);
     native_->window = ::CreateWindowExW(0, cls.c_str(), caption.c_str(),
@@ -41,10 +41,13 @@ void WindowedControl::SetText(std::u16string_view text) {
 
 Edit::Edit(Form& owner, const EditLayout& layout)
     : WindowedControl(owner, u"EDIT", ES_AUTOHSCROLL, layout.bounds, u"", layout.fontHeight),
-      background_(layout.background),
-      text_(layout.text) {}
+      colours_{layout.text, layout.background} {}
 
 Button::Button(Form& owner, const ButtonLayout& layout)
     : WindowedControl(owner, u"BUTTON", BS_PUSHBUTTON, layout.bounds, layout.caption, 11) {}
+
+void Button::Command() {
+    if (OnClick) OnClick();
+}
 
 }  // namespace ui

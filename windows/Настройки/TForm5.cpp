@@ -1,6 +1,6 @@
 #include "windows/Настройки/TForm5.h"
 
-#include "ui/TextToInt.h"
+#include "base/TextToInt.h"
 #include "windows/Настройки/Layout.h"
 #include "windows/Снимарь2/TForm2.h"
 
@@ -19,8 +19,8 @@ TForm5::TForm5()
 
 void TForm5::Button1Click() {
     // Both read before either is applied: a typing error changes nothing.
-    const int height = ui::TextToInt(Edit1.Text());
-    const int width = ui::TextToInt(Edit2.Text());
+    const int height = base::TextToInt(Edit1.Text());
+    const int width = base::TextToInt(Edit2.Text());
     Form2->Image2.SetHeight(height);
     Form2->Image2.SetWidth(width);
     Hide();

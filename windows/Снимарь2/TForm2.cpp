@@ -1,9 +1,10 @@
 #include "windows/Снимарь2/TForm2.h"
 
+#include "base/Clock.h"
 #include "capture/CaptureCycle.h"
 #include "capture/ShotFileName.h"
+#include "capture/UserFormat.h"
 #include "ui/Application.h"
-#include "ui/Clock.h"
 #include "ui/Screen.h"
 #include "windows/Снимарь2/Layout.h"
 #include "windows/опр/TForm6.h"
@@ -72,8 +73,8 @@ void TForm2::Timer1Timer() {
         Timer1.SetEnabled(false);
     };
     try {
-        const capture::ClockReading now = ui::Now();
-        const std::u16string name = capture::ShotFileName(now, ui::App().FormatSettings());
+        const base::ClockReading now = base::Now();
+        const std::u16string name = capture::ShotFileName(now, capture::UserFormat());
         capture::CopyScreen(Image2.GetBitmap(), {0, 0, Image2.Width(), Image2.Height()});
         Label2.SetCaption(name);
         capture::SaveShot(Image2.GetBitmap(), Label2.Caption());

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
-}  // namespace ui
+}  // namespace base

@@ -1,15 +1,15 @@
-#include "ui/TextToInt.h"
+#include "base/TextToInt.h"
 
 #include <string>
 
-#include "ui/Error.h"
+#include "base/Error.h"
 
-namespace ui {
+namespace base {
 
 namespace {
 
 // The value of an ASCII digit in the given base, or -1.
-int DigitValue(char16_t c, int base) {
+int DigitValue(char16_t c, int radix) {
     int value = -1;
     if (c >= u'0' && c <= u'9') {
         value = c - u'0';
@@ -18,7 +18,7 @@ int DigitValue(char16_t c, int base) {
     } else if (c >= u'A' && c <= u'F') {
         value = c - u'A' + 10;
     }
-    return value < base ? value : -1;
+    return value < radix ? value : -1;
 }
 
 }  // namespace
@@ -36,26 +36,26 @@ std::int32_t TextToInt(std::u16string_view text) {
         negative = text[i] == u'-';
         ++i;
     }
-    int base = 10;
+    int radix = 10;
     if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
+        radix = 16;
         ++i;
     } else if (i + 1 < text.size() && text[i] == u'0' &&
                (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
+        radix = 16;
         i += 2;
     }
     if (i == text.size()) {
         throw notAnInteger();
     }
-    const std::uint64_t limit = base == 16 ? 0xFFFF'FFFFu : negative ? 0x8000'0000u : 0x7FFF'FFFFu;
+    const std::uint64_t limit = radix == 16 ? 0xFFFF'FFFFu : negative ? 0x8000'0000u : 0x7FFF'FFFFu;
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i], base);
+        const int digit = DigitValue(text[i], radix);
         if (digit < 0) {
             throw notAnInteger();
         }
-        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        magnitude = magnitude * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
         if (magnitude > limit) {
             throw notAnInteger();
         }
@@ -65,4 +65,4 @@ std::int32_t TextToInt(std::u16string_view text) {
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);
 }
 
-}  // namespace ui
+}  // namespace base

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace ui {
+namespace base {
 
-// A control's box in client pixels of its form.
+// A box in pixels: a control's within its form, or a part of the screen or of a bitmap.
 struct Bounds {
     int left = 0;
     int top = 0;
@@ -15,4 +15,4 @@ struct Bounds {
     bool operator==(const Bounds&) const = default;
 };
 
-}  // namespace ui
+}  // namespace base

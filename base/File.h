@@ -1,15 +1,14 @@
 #pragma once
 // A file created only if no file of its name exists. Unless kept, it is deleted when this goes, so
 // a failed write leaves nothing half-written behind.
-#include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 
-#include "capture/Bmp.h"
-#include "ui/Error.h"
+#include "base/ByteSink.h"
+#include "base/Error.h"
 
-namespace ui {
+namespace base {
 
 // The name is taken already.
 class FileExists : public Error {
@@ -17,7 +16,7 @@ public:
     using Error::Error;
 };
 
-class NewFile : public capture::ByteSink {
+class NewFile : public ByteSink {
 public:
     explicit NewFile(std::u16string_view name);
     ~NewFile() override;
@@ -27,11 +26,12 @@ public:
     std::size_t WriteSome(std::span<const std::byte> bytes) override;
     // Closes the file and keeps it.
     void Keep();
-    const std::u16string& FullPath() const noexcept { return path_; }
+
+    struct Native;
 
 private:
-    void* handle_;
     std::u16string path_;
+    std::unique_ptr<Native> native_;
 };
 
-}  // namespace ui
+}  // namespace base

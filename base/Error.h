@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
-namespace ui {
+namespace base {
 
 class Error : public std::runtime_error {
 public:
@@ -19,4 +19,4 @@ private:
     std::u16string message_;
 };
 
-}  // namespace ui
+}  // namespace base

@@ -1,14 +1,14 @@
-#include "ui/Clock.h"
+#include "base/Clock.h"
 
-#include "ui/win32/Win32.h"
+#include <windows.h>
 
-namespace ui {
+namespace base {
 
-capture::ClockReading Now() {
+ClockReading Now() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
             now.wMilliseconds};
 }
 
-}  // namespace ui
+}  // namespace base

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 // Decimal must fit in 32 signed bits; hexadecimal may use all 32 bits ("$FFFFFFFF" is -1) before
-// the sign applies. Anything else, a trailing blank included, throws ui::Error.
+// the sign applies. Anything else, a trailing blank included, throws base::Error.
 std::int32_t TextToInt(std::u16string_view text);
 
-}  // namespace ui
+}  // namespace base

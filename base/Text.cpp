@@ -1,6 +1,6 @@
-#include "ui/Text.h"
+#include "base/Text.h"
 
-namespace ui {
+namespace base {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -70,4 +70,4 @@ std::u16string FromUtf8(std::string_view text) {
     return out;
 }
 
-}  // namespace ui
+}  // namespace base
