@@ -1,7 +1,7 @@
 // The main window's keys and pictures.
 #include <gtest/gtest.h>
 
-#include "ui/win32/FormNative.h"
+#include "ui/win32/Native.h"
 #include "windows/Снимарь2/TForm2.h"
 #include "windows/опр/TForm6.h"
 
@@ -63,6 +63,17 @@ TEST_F(MainWindow, ClosingTheAboutWindowOnlyHidesIt) {
     ::SendMessageW(ui::WindowOf(*Form6), WM_CLOSE, 0, 0);
     EXPECT_FALSE(Form6->Visible());
     EXPECT_TRUE(::IsWindow(ui::WindowOf(*Form6)));
+}
+
+TEST_F(MainWindow, AMinimisedAboutWindowComesBackRestored) {
+    // Owned, it has no taskbar button: the information picture is the only way back.
+    Form6->Show();
+    const HWND about = ui::WindowOf(*Form6);
+    ::ShowWindow(about, SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(about));
+    Form2->Image1Click();
+    EXPECT_FALSE(::IsIconic(about));
+    EXPECT_TRUE(Form6->Visible());
 }
 
 }  // namespace

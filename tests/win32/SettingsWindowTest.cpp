@@ -64,4 +64,16 @@ TEST_F(SettingsWindow, TextThatIsNoIntegerIsReportedOnceAndChangesNothing) {
     }
 }
 
+TEST_F(SettingsWindow, TheFieldsAreDrawnInTheirLayoutsColours) {
+    const HWND field = Form5->Edit1.GetNative().window;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+        ::GetParent(field), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+        reinterpret_cast<LPARAM>(field)));
+    EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_WINDOWTEXT));
+    EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_WINDOW));
+    ::DeleteDC(dc);
+}
+
 }  // namespace
