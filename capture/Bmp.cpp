@@ -21,7 +21,7 @@ void Validate(const BmpFormat& format) {
     const std::uint16_t bits = format.bitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         throw base::Error(u"Глубина цвета " + base::FromUtf8(std::to_string(bits)) +
-                        u" бит на точку не поддерживается форматом BMP.");
+                          u" бит на точку не поддерживается форматом BMP.");
     }
     const std::uint32_t maxColours = bits <= 8 ? (1u << bits) : 0u;
     if (format.colourCount > maxColours) {

@@ -34,7 +34,7 @@ std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format);
 
 // Where the pixels come from.
 class RowSource {
-  public:
+public:
     virtual ~RowSource() = default;
     // Fills `into` with `count` rows of BmpRowSize bytes each (padding included), bottom-up, the
     // row `firstRowFromBottom` first.

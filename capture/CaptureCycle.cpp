@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "base/File.h"
 #include "capture/Bmp.h"
 #include "capture/NumberedName.h"
 #include "ui/Canvas.h"
-#include "base/File.h"
 #include "ui/Screen.h"
 
 namespace capture {

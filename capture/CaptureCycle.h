@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Bitmap.h"
 #include "base/Geometry.h"
+#include "ui/Bitmap.h"
 
 namespace capture {
 

@@ -95,14 +95,9 @@ std::u16string FormatDate(const base::ClockReading& clock, const FormatSettings&
                     out += Digits(clock.year, run < 4 ? 4 : run);
                 }
                 break;
-            case u'g':
-                break;  // the era is left out: one calendar era only
-            case u'/':
-                out.append(run, settings.dateSeparator);
-                break;
-            default:
-                out.append(run, c);
-                break;
+            case u'g': break;  // the era is left out: one calendar era only
+            case u'/': out.append(run, settings.dateSeparator); break;
+            default: out.append(run, c); break;
         }
         i += run;
     }

@@ -7,8 +7,7 @@ namespace capture {
 
 const FormatSettings& UserFormat() {
     static FormatSettings current = [] {
-        ui::App().AddSettingsListener(
-            [] { current = FormatSettingsFrom(ui::ReadLocaleValues()); });
+        ui::App().AddSettingsListener([] { current = FormatSettingsFrom(ui::ReadLocaleValues()); });
         return FormatSettingsFrom(ui::ReadLocaleValues());
     }();
     return current;

@@ -22,7 +22,8 @@ public:
     // red, 0); empty above.
     std::vector<std::byte> ColourTable() const;
     // Rows as device-independent pixels, bottom row first, each padded to 4 bytes.
-    void ReadRows(std::int32_t firstFromBottom, std::int32_t count, std::span<std::byte> into) const;
+    void ReadRows(std::int32_t firstFromBottom, std::int32_t count,
+                  std::span<std::byte> into) const;
 
     struct Native;
     Native& GetNative() const noexcept { return *native_; }

@@ -29,7 +29,8 @@ public:
     bool IsIdentity() const noexcept { return numerator_ == denominator_; }
 
 private:
-    LayoutScale(int numerator, int denominator) : numerator_(numerator), denominator_(denominator) {}
+    LayoutScale(int numerator, int denominator)
+        : numerator_(numerator), denominator_(denominator) {}
     int numerator_ = 1;
     int denominator_ = 1;
 };

@@ -30,9 +30,9 @@ NewFile::NewFile(std::u16string_view name) : native_(std::make_unique<Native>())
     const std::wstring wide = win32::Wide(name);
     path_ = FullPathOf(wide);
     // CREATE_NEW: a screenshot already there is never overwritten.
-    native_->file.reset(win32::NullIfInvalid(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                           0, nullptr, CREATE_NEW,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr)));
+    native_->file.reset(
+        win32::NullIfInvalid(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!native_->file) {
         const DWORD code = ::GetLastError();
         const std::u16string message =

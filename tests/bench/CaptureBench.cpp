@@ -1,6 +1,7 @@
 // Times the program's own capture-and-write path against the least Win32 code that does the same
 // (BitBlt from the screen, GetDIBits, WriteFile), side by side in one run, and prints medians.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>

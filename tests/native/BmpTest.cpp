@@ -59,7 +59,7 @@ Bytes Numbered(std::size_t count, int first = 1) {
 }
 
 class MemorySink : public base::ByteSink {
-  public:
+public:
     explicit MemorySink(std::size_t perCall = std::numeric_limits<std::size_t>::max(),
                         std::size_t capacity = std::numeric_limits<std::size_t>::max())
         : perCall_(perCall), capacity_(capacity) {}
@@ -76,7 +76,7 @@ class MemorySink : public base::ByteSink {
 
     Bytes written;
 
-  private:
+private:
     std::size_t perCall_;
     std::size_t capacity_;
     int calls_ = 0;
@@ -84,7 +84,7 @@ class MemorySink : public base::ByteSink {
 
 // Pixel rows held bottom row first, padding included, as the file stores them.
 class MemoryRows : public RowSource {
-  public:
+public:
     struct Request {
         std::int32_t first, count;
         std::size_t bufferSize;
@@ -104,7 +104,7 @@ class MemoryRows : public RowSource {
 
     std::vector<Request> requests;
 
-  private:
+private:
     Bytes pixels_;
     std::size_t rowSize_;
 };

@@ -24,17 +24,21 @@ TEST(ClickRule, CountsClicksAsTheSystemReportsThem) {
     } cases[] = {
         {"press and release", {MouseEvent::LeftDown, MouseEvent::LeftUp}, 1},
         {"double click",
-         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftDoubleClick, MouseEvent::LeftUp},
+         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftDoubleClick,
+          MouseEvent::LeftUp},
          1},
         {"release alone", {MouseEvent::LeftUp}, 0},
         {"press alone", {MouseEvent::LeftDown}, 0},
         {"moves between press and release",
-         {MouseEvent::LeftDown, MouseEvent::Other, MouseEvent::Other, MouseEvent::LeftUp}, 1},
+         {MouseEvent::LeftDown, MouseEvent::Other, MouseEvent::Other, MouseEvent::LeftUp},
+         1},
         {"right and middle buttons", {MouseEvent::Other, MouseEvent::Other}, 0},
         {"two separate clicks",
-         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftDown, MouseEvent::LeftUp}, 2},
+         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftDown, MouseEvent::LeftUp},
+         2},
         {"second release clears nothing more",
-         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftUp}, 1},
+         {MouseEvent::LeftDown, MouseEvent::LeftUp, MouseEvent::LeftUp},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

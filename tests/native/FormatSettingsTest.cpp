@@ -77,7 +77,8 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
         {"time format 0 means 12-hour", [](ui::LocaleValues& v) { v.timeFormat = u"0"; },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"mark position unreadable means after", [](ui::LocaleValues& v) { v.markPosition.reset(); },
+        {"mark position unreadable means after",
+         [](ui::LocaleValues& v) { v.markPosition.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
         {"mark position 0 means after", [](ui::LocaleValues& v) { v.markPosition = u"0"; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
@@ -100,12 +101,14 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
              EXPECT_EQ(s.morning, u"");
              EXPECT_EQ(s.afternoon, u"");
          }},
-        {"one short month name unreadable", [](ui::LocaleValues& v) { v.shortMonthNames[0].reset(); },
+        {"one short month name unreadable",
+         [](ui::LocaleValues& v) { v.shortMonthNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortMonthNames[0], u"Jan");
              EXPECT_EQ(s.shortMonthNames[1], u"мb");
          }},
-        {"one long month name unreadable", [](ui::LocaleValues& v) { v.longMonthNames[11].reset(); },
+        {"one long month name unreadable",
+         [](ui::LocaleValues& v) { v.longMonthNames[11].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.longMonthNames[11], u"December");
              EXPECT_EQ(s.longMonthNames[10], u"месяцk");

@@ -9,12 +9,12 @@ TEST(MulDiv, RoundsHalfAwayFromZeroLikeWindows) {
     const struct {
         int value, numerator, denominator, expected;
     } cases[] = {
-        {11, 96, 96, 11},  {11, 144, 96, 17},  // 16.5 rounds up
-        {11, 120, 96, 14},                     // 13.75
+        {11, 96, 96, 11},   {11, 144, 96, 17},  // 16.5 rounds up
+        {11, 120, 96, 14},                      // 13.75
         {345, 20, 13, 531}, {160, 20, 13, 246},
-        {-24, 20, 13, -37},                    // -36.92: a left edge off the client area
-        {-3, 1, 2, -2},                        // half away from zero, below zero too
-        {5, 1, 0, -1},                         // no denominator: Windows says -1
+        {-24, 20, 13, -37},  // -36.92: a left edge off the client area
+        {-3, 1, 2, -2},      // half away from zero, below zero too
+        {5, 1, 0, -1},       // no denominator: Windows says -1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << "*" << c.numerator << "/" << c.denominator);

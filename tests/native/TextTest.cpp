@@ -7,15 +7,17 @@ namespace {
 
 TEST(Text, RoundTripsEveryKindOfCharacter) {
     for (const std::u16string& text : {std::u16string(u""), std::u16string(u"Снимарь"),
-                                      std::u16string(u"a «b» ё \U0001F4F7 end")}) {
+                                       std::u16string(u"a «b» ё \U0001F4F7 end")}) {
         EXPECT_EQ(base::FromUtf8(base::ToUtf8(text)), text);
     }
     EXPECT_EQ(base::ToUtf8(u"Ё"), "\xD0\x81");
 }
 
 TEST(Text, BrokenInputBecomesReplacementCharacters) {
-    EXPECT_EQ(base::FromUtf8("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(base::FromUtf8("\xD0"), u"\uFFFD");  // cut off mid-character
+    EXPECT_EQ(base::FromUtf8("a\xFF"
+                             "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(base::FromUtf8("\xD0"), u"\uFFFD");                           // cut off mid-character
     EXPECT_EQ(base::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // a lone surrogate
 }
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "ReportCatcher.h"
-#include "ui/Application.h"
 #include "base/Error.h"
+#include "ui/Application.h"
 #include "ui/win32/Native.h"
 #include "windows/опр/TForm6.h"
 

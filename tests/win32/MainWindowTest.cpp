@@ -26,8 +26,8 @@ TEST_F(MainWindow, OnlyF12StartsACapture) {
         UINT message;
         bool captures;
     } cases[] = {
-        {VK_F12, WM_KEYDOWN, true},    {VK_F12, WM_SYSKEYDOWN, true},  // Alt+F12
-        {VK_F11, WM_KEYDOWN, false},   {'A', WM_KEYDOWN, false},
+        {VK_F12, WM_KEYDOWN, true},     {VK_F12, WM_SYSKEYDOWN, true},  // Alt+F12
+        {VK_F11, WM_KEYDOWN, false},    {'A', WM_KEYDOWN, false},
         {VK_RETURN, WM_KEYDOWN, false}, {VK_ESCAPE, WM_KEYDOWN, false},
     };
     for (const auto& c : cases) {

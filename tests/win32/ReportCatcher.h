@@ -1,5 +1,6 @@
 #pragma once
-// Watches for the program's error report, notes its caption and text, and closes it as a user would.
+// Watches for the program's error report, notes its caption and text, and closes it as a user
+// would.
 #include <atomic>
 #include <string>
 #include <thread>

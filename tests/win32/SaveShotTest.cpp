@@ -8,10 +8,10 @@
 #include <iterator>
 #include <vector>
 
-#include "capture/Bmp.h"
-#include "capture/CaptureCycle.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "capture/Bmp.h"
+#include "capture/CaptureCycle.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -40,7 +40,8 @@ protected:
     }
     std::vector<fs::path> Files() const {
         std::vector<fs::path> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename());
         return names;
     }
 
@@ -55,9 +56,8 @@ TEST_F(SaveShot, WritesABmpOfTheSurfaceAndNeverOverwrites) {
     EXPECT_EQ(capture::SaveShot(surface, u"shot.jpeg"), u"shot (2).jpeg");
     EXPECT_EQ(capture::SaveShot(surface, u"shot.jpeg"), u"shot (3).jpeg");
 
-    const std::size_t expected =
-        54 + capture::BmpRowSize(7, surface.BitsPerPixel()) * 3 +
-        (surface.BitsPerPixel() <= 8 ? 4u << surface.BitsPerPixel() : 0u);
+    const std::size_t expected = 54 + capture::BmpRowSize(7, surface.BitsPerPixel()) * 3 +
+                                 (surface.BitsPerPixel() <= 8 ? 4u << surface.BitsPerPixel() : 0u);
     for (const char* name : {"shot.jpeg", "shot (2).jpeg", "shot (3).jpeg"}) {
         SCOPED_TRACE(name);
         const auto bytes = Read(name);
@@ -95,9 +95,10 @@ TEST_F(SaveShot, TheWholeScreenFitsTheSurfaceOfTheScreensSize) {
     ui::Bitmap surface(ui::Screen::Width(), ui::Screen::Height());
     capture::CopyScreen(surface, {0, 0, surface.Width(), surface.Height()});
     const std::u16string name = capture::SaveShot(surface, u"screen.jpeg");
-    EXPECT_EQ(fs::file_size(fs::path(reinterpret_cast<const wchar_t*>(name.c_str()))),
-              capture::BmpFileSize({surface.Width(), surface.Height(), surface.BitsPerPixel(),
-                                    surface.BitsPerPixel() <= 8 ? 1u << surface.BitsPerPixel() : 0u}));
+    EXPECT_EQ(
+        fs::file_size(fs::path(reinterpret_cast<const wchar_t*>(name.c_str()))),
+        capture::BmpFileSize({surface.Width(), surface.Height(), surface.BitsPerPixel(),
+                              surface.BitsPerPixel() <= 8 ? 1u << surface.BitsPerPixel() : 0u}));
 }
 
 }  // namespace

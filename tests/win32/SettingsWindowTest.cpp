@@ -45,7 +45,8 @@ TEST_F(SettingsWindow, SizesTheCaptureSurfaceHeightFromTheFirstFieldWidthFromThe
 }
 
 TEST_F(SettingsWindow, TextThatIsNoIntegerIsReportedOnceAndChangesNothing) {
-    const char16_t* bad[][2] = {{u"abc", u"640"}, {u"480", u"12 "}, {u"", u"640"}, {u"480", u"1.5"}};
+    const char16_t* bad[][2] = {
+        {u"abc", u"640"}, {u"480", u"12 "}, {u"", u"640"}, {u"480", u"1.5"}};
     const HWND button = Form5->Button1.GetNative().window;
     for (const auto& pair : bad) {
         Form5->Show();
@@ -67,9 +68,9 @@ TEST_F(SettingsWindow, TextThatIsNoIntegerIsReportedOnceAndChangesNothing) {
 TEST_F(SettingsWindow, TheFieldsAreDrawnInTheirLayoutsColours) {
     const HWND field = Form5->Edit1.GetNative().window;
     const HDC dc = ::CreateCompatibleDC(nullptr);
-    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
-        ::GetParent(field), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
-        reinterpret_cast<LPARAM>(field)));
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(::GetParent(field), WM_CTLCOLOREDIT,
+                                                               reinterpret_cast<WPARAM>(dc),
+                                                               reinterpret_cast<LPARAM>(field)));
     EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_WINDOWTEXT));
     EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_WINDOW));

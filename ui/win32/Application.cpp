@@ -1,7 +1,7 @@
 #include "ui/Application.h"
 
-#include "ui/AppTitle.h"
 #include "base/Error.h"
+#include "ui/AppTitle.h"
 #include "ui/Form.h"
 #include "ui/win32/Native.h"
 #include "ui/win32/Win32.h"
@@ -13,7 +13,8 @@ namespace {
 std::u16string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             return win32::Utf16(path);
@@ -27,7 +28,8 @@ int FirstShowCommand() noexcept {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     ::GetStartupInfoW(&startup);
-    const int asked = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+    const int asked =
+        (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
     switch (asked) {
         case SW_SHOWMAXIMIZED: return SW_SHOWMAXIMIZED;
         case SW_SHOWMINNOACTIVE: return SW_SHOWMINNOACTIVE;

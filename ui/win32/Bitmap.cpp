@@ -48,7 +48,8 @@ std::uint16_t Bitmap::BitsPerPixel() const noexcept { return native_->bitsPerPix
 std::vector<std::byte> Bitmap::ColourTable() const {
     if (native_->bitsPerPixel > 8) return {};
     // The table comes with the rows: read one and keep only the table.
-    const std::size_t row = ((static_cast<std::size_t>(native_->width) * native_->bitsPerPixel + 31) / 32) * 4;
+    const std::size_t row =
+        ((static_cast<std::size_t>(native_->width) * native_->bitsPerPixel + 31) / 32) * 4;
     std::vector<std::byte> scratch(row);
     DibInfo info = BottomUpInfo(*native_);
     const auto screen = win32::ScreenDc();

@@ -18,8 +18,7 @@ void Canvas::Fill(base::Bounds box, SysColour colour) {
     ::FillRect(native_->dc, &rect, ::GetSysColorBrush(win32::ColourIndex(colour)));
 }
 
-void Canvas::Text(int left, int top, std::u16string_view text, const Font& font,
-                  SysColour colour) {
+void Canvas::Text(int left, int top, std::u16string_view text, const Font& font, SysColour colour) {
     const HDC dc = native_->dc;
     const win32::Selection selected(dc, font.GetNative().font.get());
     ::SetBkMode(dc, TRANSPARENT);

@@ -15,7 +15,8 @@ constexpr wchar_t kFormClass[] = L"SnimarForm";
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* native = static_cast<Form::Native*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* native =
+            static_cast<Form::Native*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native));
         native->window.reset(window);
     }
@@ -36,8 +37,8 @@ void RegisterFormClass() {
         cls.style = CS_DBLCLKS;  // the second press of a double click must not count as a press
         cls.lpfnWndProc = FormProc;
         cls.hInstance = win32::Instance();
-        cls.hIcon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, 0, 0,
-                                                    LR_DEFAULTSIZE | LR_SHARED));
+        cls.hIcon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, 0,
+                                                    0, LR_DEFAULTSIZE | LR_SHARED));
         cls.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         cls.lpszClassName = kFormClass;
         return ::RegisterClassExW(&cls);
@@ -79,8 +80,8 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     const HWND owner = mainForm ? WindowOf(*mainForm) : nullptr;
     // The window procedure takes the new window into native_ as soon as it exists.
     if (!::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT,
-                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                           owner, nullptr, win32::Instance(), native_.get())) {
+                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
+                           nullptr, win32::Instance(), native_.get())) {
         win32::ThrowLastError(u"Не удалось создать окно.");
     }
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
@@ -171,11 +172,8 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = window.get();
     const Application& app = App();
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // painting covers the whole client area
-        case WM_PAINT:
-            Paint();
-            return 0;
+        case WM_ERASEBKGND: return 1;  // painting covers the whole client area
+        case WM_PAINT: Paint(); return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == hwnd) {
                 POINT at{};
@@ -241,9 +239,7 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<LRESULT>(
                 ::GetSysColorBrush(win32::ColourIndex(colours->background)));
         }
-        case WM_SYSCOLORCHANGE:
-            ::InvalidateRect(hwnd, nullptr, FALSE);
-            break;
+        case WM_SYSCOLORCHANGE: ::InvalidateRect(hwnd, nullptr, FALSE); break;
         case WM_SETTINGCHANGE:
             if (form.IsMainForm()) app.Dispatch([&app] { app.SettingsChanged(); });
             break;

@@ -12,9 +12,13 @@ GraphicControl::GraphicControl(Form& owner, base::Bounds bounds, bool visible, C
 
 GraphicControl::~GraphicControl() { owner_.Remove(*this); }
 
-void GraphicControl::SetWidth(int width) { SetBounds({bounds_.left, bounds_.top, width, bounds_.height}); }
+void GraphicControl::SetWidth(int width) {
+    SetBounds({bounds_.left, bounds_.top, width, bounds_.height});
+}
 
-void GraphicControl::SetHeight(int height) { SetBounds({bounds_.left, bounds_.top, bounds_.width, height}); }
+void GraphicControl::SetHeight(int height) {
+    SetBounds({bounds_.left, bounds_.top, bounds_.width, height});
+}
 
 void GraphicControl::SetVisible(bool visible) {
     if (visible_ == visible) return;

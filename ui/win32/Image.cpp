@@ -12,7 +12,7 @@ namespace {
 void Check(HRESULT result, std::u16string_view name) {
     if (FAILED(result)) {
         throw base::Error(u"Не удалось загрузить картинку «" + std::u16string(name) + u"»: " +
-                    win32::SystemMessage(static_cast<DWORD>(result)));
+                          win32::SystemMessage(static_cast<DWORD>(result)));
     }
 }
 
@@ -43,11 +43,11 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     win32::OwnedCom<IWICStream> stream;
     Check(factory.get()->CreateStream(stream.put()), resourceName);
     Check(stream.get()->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
-                                       static_cast<DWORD>(bytes.size())),
+                                             static_cast<DWORD>(bytes.size())),
           resourceName);
     win32::OwnedCom<IWICBitmapDecoder> decoder;
-    Check(factory.get()->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                           decoder.put()),
+    Check(factory.get()->CreateDecoderFromStream(stream.get(), nullptr,
+                                                 WICDecodeMetadataCacheOnDemand, decoder.put()),
           resourceName);
     win32::OwnedCom<IWICBitmapFrameDecode> frame;
     Check(decoder.get()->GetFrame(0, frame.put()), resourceName);
@@ -67,8 +67,9 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     void* bits = nullptr;
     native_->bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для картинки.");
-    Check(pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
-          resourceName);
+    Check(
+        pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
+        resourceName);
     native_->width = static_cast<int>(width);
     native_->height = static_cast<int>(height);
 }

@@ -23,8 +23,7 @@ MouseEvent EventOf(UINT mouseMessage) noexcept {
 
 }  // namespace
 
-LRESULT CALLBACK TrayIcon::Native::Proc(HWND window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+LRESULT CALLBACK TrayIcon::Native::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         ::SetWindowLongPtrW(window, GWLP_USERDATA,
@@ -81,9 +80,9 @@ TrayIcon::TrayIcon() : native_(std::make_unique<Native>()) {
     native_->window.reset(::CreateWindowExW(0, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                             nullptr, win32::Instance(), this));
     if (!native_->window) win32::ThrowLastError(u"Не удалось создать окно значка.");
-    native_->icon = static_cast<HICON>(
-        ::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    native_->icon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON,
+                                                    ::GetSystemMetrics(SM_CXSMICON),
+                                                    ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     // The tip holds 127 characters and its terminating zero.
     native_->tip = App().Title().substr(0, 127);
 }

@@ -1,13 +1,13 @@
 #pragma once
 // Shared by the Win32 side of the component layer only.
-// clang-format off: windows.h first, which the others need.
+// windows.h first, in a block of its own: the others need it.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <wincodec.h>
 #include <windowsx.h>
-// clang-format on
 
 #include "base/win32/Win32.h"
 #include "ui/Layout.h"

@@ -2,23 +2,20 @@
 
 #include "ui/Form.h"
 #include "ui/win32/Native.h"
-#include "ui/win32/Native.h"
 
 namespace ui {
 
-WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass,
-                                 unsigned long style, base::Bounds bounds, std::u16string_view text,
-                                 int fontHeight)
+WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass, unsigned long style,
+                                 base::Bounds bounds, std::u16string_view text, int fontHeight)
     : owner_(owner),
       font_(kFontFace, owner.Scale()(fontHeight)),
       native_(std::make_unique<Native>()) {
     const base::Bounds box = owner.Scale()(bounds);
     const std::wstring cls = win32::Wide(windowClass);
     const std::wstring caption = win32::Wide(text);
-    native_->window = ::CreateWindowExW(0, cls.c_str(), caption.c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left,
-                                        box.top, box.width, box.height, WindowOf(owner), nullptr,
-                                        win32::Instance(), nullptr);
+    native_->window = ::CreateWindowExW(
+        0, cls.c_str(), caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left,
+        box.top, box.width, box.height, WindowOf(owner), nullptr, win32::Instance(), nullptr);
     if (!native_->window) win32::ThrowLastError(u"Не удалось создать элемент окна.");
     ::SendMessageW(native_->window, WM_SETFONT,
                    reinterpret_cast<WPARAM>(font_.GetNative().font.get()), FALSE);

@@ -14,9 +14,9 @@ inline constexpr ui::FormLayout Form{
     .fontHeight = 11,
 };
 
-inline constexpr ui::LabelLayout Label1{
-    .bounds = {8, 8, 322, 18}, .caption = u"Введите разрешение экрана вашего монитора",
-    .fontHeight = 15};
+inline constexpr ui::LabelLayout Label1{.bounds = {8, 8, 322, 18},
+                                        .caption = u"Введите разрешение экрана вашего монитора",
+                                        .fontHeight = 15};
 inline constexpr ui::LabelLayout Label2{
     .bounds = {8, 40, 55, 18}, .caption = u"Высота:", .fontHeight = 15};
 inline constexpr ui::LabelLayout Label3{

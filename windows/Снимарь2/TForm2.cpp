@@ -39,7 +39,8 @@ void TForm2::SizeCaptureSurfaceToScreen() {
 }
 
 void TForm2::FormKeyDown(ui::KeyCode& key, ui::ShiftState) {
-    // F12 with or without Shift, Ctrl or Alt; the hidden window is gone from the screen by the tick.
+    // F12 with or without Shift, Ctrl or Alt; the hidden window is gone from the screen by the
+    // tick.
     if (key != ui::keys::F12) return;
     ui::App().MainForm()->Hide();
     Timer1.SetEnabled(true);
