@@ -1,8 +1,9 @@
 """The About window: one instance, its look, the address that opens the home page, closing it,
-and how it lives beside the main window (tray, capture, program end)."""
+and how it lives beside the main window (tray, capture, minimised, program end)."""
 
 from __future__ import annotations
 
+import os
 import time
 
 import pytest
@@ -10,7 +11,7 @@ import pytest
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
                     MAIN_QUIET_SPOT, centre)
-from program import (ABOUT_TITLE, SETTLE, blue_columns, files, mean_difference, rgb,
+from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, files, mean_difference, rgb,
                      save_png, wait_for_file, wait_for_new_files)
 from xdisplay import wait_until
 
@@ -111,6 +112,39 @@ def test_closing_about_hides_it_and_image1_brings_the_same_one_back(opened, disp
     time.sleep(SETTLE)
     assert program.shown(ABOUT_TITLE) == [about]
     assert about.geometry().width == ABOUT_CLIENT[0]
+
+
+VISIBLE, ICONIC = 2, 4
+SW_MINIMIZE, SW_RESTORE = 6, 9
+
+
+def test_image1_brings_a_minimised_about_window_back_restored(opened, launch):
+    """An owned window has no taskbar button: Image1 is the only way back to it."""
+    program, main, about = opened
+    place = about.geometry()
+
+    def state(title: str, show_command: int = 0) -> int:
+        """How Windows sees a window, after a ShowWindow command (0: none). Wine unmaps a
+        minimised window, so X cannot tell minimised from hidden."""
+        args = (title, str(show_command)) if show_command else (title,)
+        return launch(os.environ["SNIMAR_WINDOW_STATE"], args=args).wait_exit(60)
+
+    # Through Windows, not the window manager: openbox minimises a transient window's owner
+    # with it and brings all of them back together, while on Windows the main window stays.
+    state(ABOUT_TITLE, SW_MINIMIZE)
+    about.wait_hidden()
+    state(TITLE, SW_RESTORE)
+    main.wait_viewable()
+    assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == ICONIC
+    assert not about.viewable()
+
+    main.click(*centre(IMAGE1))
+    about.wait_geometry(lambda g: g.viewable and (g.width, g.height) ==
+                        (place.width, place.height))
+    assert about.stays_viewable(SETTLE)
+    assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == VISIBLE
+    assert program.windows(ABOUT_TITLE) == [about]
+    assert main.viewable()
 
 
 @pytest.mark.parametrize("key", ["F12", "shift+F12"])
