@@ -1,4 +1,5 @@
-"""A Wine prefix for the tests: created once and reused, with generated locales, one warm server for a whole run, and the dpi setting the layout tests change."""
+"""A Wine prefix for the tests: created once and reused, with generated locales, Wine's own
+Tahoma, one warm server for a whole run, and the dpi setting the layout tests change."""
 
 from __future__ import annotations
 
@@ -6,6 +7,7 @@ import fcntl
 import json
 import os
 import re
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -18,6 +20,10 @@ from xdisplay import Display, wait_until
 
 # Keeps Wine from offering to download Mono and Gecko, and keeps its logs quiet.
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+# Wine asks for "Tahoma" and, without it, gets the wider DejaVu Sans. fonts-wine ships Wine's own
+# free Tahoma, but Debian's Wine does not look there: it has to be in the prefix.
+WINE_FONTS = Path("/usr/share/wine/fonts")
 
 # Started on demand by whichever program needs them first, so they inherit that program's
 # environment, but they serve the whole prefix: the desktop (and Wine's tray) lives in explorer.
@@ -159,11 +165,15 @@ class WinePrefix:
                     raise
 
     def ensure_created(self) -> None:
-        """Creates the prefix once (about 12 s, 700 MB)."""
+        """Creates the prefix once (about 12 s, 700 MB) and gives it Wine's Tahoma."""
         if not (self.path / "system.reg").exists():
             self.path.parent.mkdir(parents=True, exist_ok=True)
             run(["wineboot", "-i"], self.env(), timeout=600)
             run(["wineserver", "-w"], self.env(), timeout=600)
+        fonts = self.path / "drive_c/windows/Fonts"
+        for font in WINE_FONTS.glob("tahoma*.ttf"):
+            if not (fonts / font.name).exists():
+                shutil.copyfile(font, fonts / font.name)
 
     # -- server -----------------------------------------------------------------------------
 
