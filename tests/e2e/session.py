@@ -19,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from wineprefix import WinePrefix  # noqa: E402  (the folder is put on the path just above)
-from xdisplay import Display  # noqa: E402
+from xdisplay import Display, wait_until  # noqa: E402
 
 
 def interrupted(signum, frame):
@@ -57,12 +57,16 @@ def main() -> int:
             env = prefix.env(args.locale, display.name)
             env.update(SNIMAR_DISPLAY=display.name, SNIMAR_WINEPREFIX=str(prefix.path),
                        SNIMAR_LOCPATH=str(prefix.locales))
+            child = subprocess.Popen(command, env=env)
             if args.announce:
+                # Once a window of the command has the focus, where key presses go.
+                wait_until(lambda: child.poll() is not None or
+                           (display.active_id() or -1) == display.focus_id(), 120,
+                           "the program's window to take the focus")
                 print(f"It runs on the virtual display {display.name} (no screen shows it). "
                       f"To press F12 in its window, which has the focus:\n"
                       f"    DISPLAY={display.name} xdotool key F12\n"
                       f"Ctrl+C ends it.", flush=True)
-            child = subprocess.Popen(command, env=env)
             code = child.wait()
             return 128 - code if code < 0 else code  # killed by a signal: as a shell says
         except KeyboardInterrupt:
