@@ -11,8 +11,8 @@ import pytest
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
                     MAIN_QUIET_SPOT, centre)
-from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, files, mean_difference, rgb,
-                     save_png, wait_for_file, wait_for_new_files)
+from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, bmp_size, files,
+                     mean_difference, rgb, save_png, wait_for_file, wait_for_new_files)
 from xdisplay import wait_until
 
 ADDRESS_MIDDLE_ROW = sum(ADDRESS_ROWS) // 2
@@ -165,7 +165,7 @@ def test_an_open_about_window_shows_in_a_capture(opened, display, folder):
     main.focus_by_click(*MAIN_QUIET_SPOT)
     display.key("F12")
     shot = wait_for_new_files(folder, set())[0]
-    wait_for_file(shot)
+    wait_for_file(shot, bmp_size(display.width, display.height, 32))
     main.wait_viewable()
     assert about.viewable()
     captured = rgb(shot)[g.y:g.y + g.height, g.x:g.x + g.width]
