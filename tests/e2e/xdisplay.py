@@ -403,8 +403,9 @@ class Window:
         after it is mapped. No ``--sync``: it waits forever when the window manager declines. The
         request is repeated: one that arrives while Wine is still mapping the window is dropped.
         """
-        self._hold_focus(lambda: self.display.xdotool("windowactivate", str(self.wid)),
-                         settle, 0.5, timeout)
+        # Unchecked: a refused or early request fails now and then; the wait is the guard.
+        self._hold_focus(lambda: self.display.tool("xdotool", "windowactivate", str(self.wid),
+                                                   check=False), settle, 0.5, timeout)
         return self
 
     def focus_by_click(self, x: int, y: int, timeout: float = DEFAULT_TIMEOUT) -> None:
