@@ -51,6 +51,17 @@ def exe() -> Path:
 
 
 @pytest.fixture(scope="session")
+def tool():
+    """The path of a helper tool of the build, from its SNIMAR_* variable; a skip without it."""
+    def path(variable: str) -> Path:
+        if not os.environ.get(variable):
+            pytest.skip(f"{variable} is not set: run through ctest")
+        return Path(os.environ[variable])
+
+    return path
+
+
+@pytest.fixture(scope="session")
 def artifacts() -> Path:
     return Path(os.environ.get("SNIMAR_ARTIFACTS") or
                 Path(tempfile.gettempdir()) / "snimar-e2e-artifacts")

@@ -3,7 +3,6 @@ and how it lives beside the main window (tray, capture, minimised, program end).
 
 from __future__ import annotations
 
-import os
 import time
 
 import pytest
@@ -118,16 +117,17 @@ VISIBLE, ICONIC = 2, 4
 SW_MINIMIZE, SW_RESTORE = 6, 9
 
 
-def test_image1_brings_a_minimised_about_window_back_restored(opened, launch):
+def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, tool):
     """An owned window has no taskbar button: Image1 is the only way back to it."""
     program, main, about = opened
     place = about.geometry()
+    window_state = tool("SNIMAR_WINDOW_STATE")
 
     def state(title: str, show_command: int = 0) -> int:
         """How Windows sees a window, after a ShowWindow command (0: none). Wine unmaps a
         minimised window, so X cannot tell minimised from hidden."""
         args = (title, str(show_command)) if show_command else (title,)
-        return launch(os.environ["SNIMAR_WINDOW_STATE"], args=args).wait_exit(60)
+        return launch(window_state, args=args).wait_exit(60)
 
     # Through Windows, not the window manager: openbox minimises a transient window's owner
     # with it and brings all of them back together, while on Windows the main window stays.

@@ -2,8 +2,6 @@
 
 from __future__ import annotations
 
-import os
-
 import pytest
 
 from design import MAIN_CLIENT
@@ -13,10 +11,10 @@ SW_SHOWMINNOACTIVE = 7  # what a shortcut set to run minimised asks for
 
 
 @pytest.fixture
-def start_with(launch, exe):
+def start_with(launch, exe, tool):
     def start(show_command: int):
         # The launcher waits for the program, so the program stays this test's to stop.
-        program = launch(os.environ["SNIMAR_LAUNCH"], args=(str(show_command), str(exe)))
+        program = launch(tool("SNIMAR_LAUNCH"), args=(str(show_command), str(exe)))
         return program.wait_for_window(viewable=False)
 
     return start

@@ -2,7 +2,6 @@
 
 from __future__ import annotations
 
-import os
 import time
 
 import pytest
@@ -107,15 +106,14 @@ def test_f12_works_after_the_return_from_the_tray(start, display, folder):
     assert_still(folder, {path})
 
 
-def test_a_restarted_taskbar_keeps_one_working_icon(start, launch, display):
-    if not os.environ.get("SNIMAR_TASKBAR_CREATED"):
-        pytest.skip("needs SNIMAR_TASKBAR_CREATED")
+def test_a_restarted_taskbar_keeps_one_working_icon(start, launch, tool, display):
+    taskbar_created = tool("SNIMAR_TASKBAR_CREATED")
     program, window = start()
     g = window.geometry()
 
     def broadcast():
         """Wine never broadcasts "TaskbarCreated" itself: a tiny helper does."""
-        assert launch(os.environ["SNIMAR_TASKBAR_CREATED"]).wait_exit(60) == 0
+        assert launch(taskbar_created).wait_exit(60) == 0
         time.sleep(SETTLE)
 
     broadcast()  # not in the tray: the broadcast adds no icon
