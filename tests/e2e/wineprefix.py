@@ -112,7 +112,7 @@ def server_pid(prefix: Path, tmp: Path = Path("/tmp")) -> Optional[int]:
 
 
 class WinePrefix:
-    """One prefix folder and the server this object started in it (if any).
+    """One prefix folder and its server.
 
     One Wine server has one desktop size: the first Wine process of a server (even ``wine cmd``)
     starts the desktop process, which fixes the screen size every later program of that server
@@ -128,7 +128,6 @@ class WinePrefix:
     def __init__(self, path: Path, locales: Optional[Path] = None):
         self.path = Path(path).absolute()
         self.locales = Path(locales or f"{self.path}-locales").absolute()
-        self.started: Optional[int] = None
 
     def env(self, locale: Optional[str] = None, display: Optional[str] = None) -> dict[str, str]:
         """The environment of a ``wine`` command. Without ``display`` there is no DISPLAY: a
@@ -188,7 +187,6 @@ class WinePrefix:
         self.ensure_created()
         run(["wineserver", "-p"], self.env())
         pid = wait_until(self.server_pid, 60, f"the Wine server of {self.path}")
-        self.started = pid
         # The first start of the services costs 1.5-2.5 s; paid here, on the display the
         # desktop is to use.
         run(["wine", "cmd", "/c", "exit"], self.env(display=display.name if display else None))
@@ -206,12 +204,6 @@ class WinePrefix:
             return
         run(["wineserver", "-k"], self.env(), check=False)
         wait_until(lambda: self.server_pid() is None, 60, f"the server of {self.path} to end")
-
-    def stop_started_server(self) -> None:
-        """Stops the server this object started, if it still runs; one found running stays."""
-        if self.started is not None and self.server_pid() == self.started:
-            self.kill_server()
-        self.started = None
 
     def desktop_displays(self) -> list[Optional[str]]:
         """The DISPLAY of each desktop process (explorer.exe) of this prefix."""

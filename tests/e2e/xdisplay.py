@@ -237,9 +237,6 @@ class Display:
         value = self._property(window, name)
         return [int(v) for v in value] if value is not None else []
 
-    def window(self, wid: int) -> "Window":
-        return Window(self, wid)
-
     def clients(self) -> list["Window"]:
         """Every top-level window openbox manages, in mapping order."""
         return [Window(self, wid) for wid in self._ids(self.root, "_NET_CLIENT_LIST")]
