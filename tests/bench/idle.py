@@ -8,49 +8,53 @@ import tempfile
 import time
 from pathlib import Path
 
+import psutil
+
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
-import harness  # noqa: E402  (the folder is put on the path just above)
+from program import Program, wait_for_file, wait_for_new_files  # noqa: E402
+from wineprefix import WinePrefix  # noqa: E402  (the folder is put on the path just above)
+from xdisplay import Display  # noqa: E402
 
 EXE = Path(__file__).resolve().parents[2] / "build/windows/bin/Снимарь.exe"
 
 
-def status(pid: int) -> dict[str, int]:
-    """VmRSS in KiB and the context switches of every thread of the process."""
-    rss = 0
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            rss = int(line.split()[1])
+def status(process: psutil.Process) -> tuple[int, int]:
+    """Resident memory in bytes, and the context switches of all its threads."""
     switches = 0
-    for task in Path(f"/proc/{pid}/task").iterdir():
-        for line in (task / "status").read_text().splitlines():
-            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                switches += int(line.split()[1])
-    return {"rss": rss, "switches": switches}
+    for thread in process.threads():
+        ctx = psutil.Process(thread.id).num_ctx_switches()
+        switches += ctx.voluntary + ctx.involuntary
+    return process.memory_info().rss, switches
 
 
 def main() -> int:
-    with harness.Session() as session, harness.WinePrefix(session=session) as prefix, \
-            tempfile.TemporaryDirectory() as folder, \
-            harness.App(EXE, session, prefix, cwd=folder) as app:
-        window = app.wait_for_window("Снимарь")
-        window.activate()
-        pid = max(app.pids(), key=lambda p: status(p)["rss"])  # the program, not its loader
-        time.sleep(2)  # let start-up settle before counting
-        before = status(pid)
-        time.sleep(10)
-        idle = status(pid)
-        window.key("F12")
-        files = harness.wait_for_new_files(folder, set(), 1)
-        harness.wait_for_file(files[0])
-        window.wait_viewable()
-        time.sleep(1)
-        after = status(pid)
-        frame = session.width * session.height * 4 / 1024
-        print(f"program idle: {before['rss'] / 1024:.1f} MiB resident; "
-              f"{idle['switches'] - before['switches']} wake-ups in 10 s of waiting for a key")
-        print(f"after a capture: {after['rss'] / 1024:.1f} MiB resident "
-              f"(+{(after['rss'] - before['rss']) / 1024:.1f}; one frame is {frame / 1024:.1f})")
+    display = Display(attach=os.environ["SNIMAR_DISPLAY"])
+    prefix = WinePrefix(Path(os.environ["SNIMAR_WINEPREFIX"]), os.environ["SNIMAR_LOCPATH"])
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as logs:
+        program = Program(EXE, display, prefix, Path(folder), Path(logs))
+        try:
+            window = program.wait_for_window()
+            window.activate()
+            # The program, not its loader.
+            process = max((psutil.Process(pid) for pid in program.pids()),
+                          key=lambda p: p.memory_info().rss)
+            time.sleep(2)  # let start-up settle before counting
+            rss, before = status(process)
+            time.sleep(10)
+            _, idle = status(process)
+            window.key("F12")
+            wait_for_file(wait_for_new_files(Path(folder), set())[0])
+            window.wait_viewable()
+            time.sleep(1)
+            after, _ = status(process)
+        finally:
+            program.stop()
+    frame = display.width * display.height * 4 / 2**20
+    print(f"program idle: {rss / 2**20:.1f} MiB resident; "
+          f"{idle - before} wake-ups in 10 s of waiting for a key")
+    print(f"after a capture: {after / 2**20:.1f} MiB resident "
+          f"(+{(after - rss) / 2**20:.1f}; one frame is {frame:.1f})")
     return 0
 
 

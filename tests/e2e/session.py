@@ -1,11 +1,11 @@
-#!/usr/bin/env python3
-"""Runs a command inside a test display and a warm Wine prefix, then stops both.
+#!/usr/bin/python3
+"""Runs a command with a test display (Xvfb and openbox) and a warm Wine server, then stops both.
 
-    python3 tests/e2e/session.py --prefix build/windows/wineprefix --locale ru_RU.UTF-8 -- ctest ...
+    /usr/bin/python3 tests/e2e/session.py --prefix build/wineprefix -- ctest --preset windows
 
-The command gets DISPLAY, WINEPREFIX, LOCPATH, LC_ALL, WINEDEBUG, WINEDLLOVERRIDES and the
-SNIMAR_DISPLAY / SNIMAR_WINEPREFIX / SNIMAR_LOCPATH variables through which tests written with
-harness.py share this display and prefix. The exit code is the command's.
+The command gets DISPLAY, WINEPREFIX, LOCPATH, LC_ALL, WINEDEBUG and WINEDLLOVERRIDES, and the
+tests' fixtures find the display and the prefix in SNIMAR_DISPLAY, SNIMAR_WINEPREFIX and
+SNIMAR_LOCPATH. The exit code is the command's. Everything is stopped by PID, Ctrl+C included.
 """
 
 from __future__ import annotations
@@ -18,89 +18,74 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import harness  # noqa: E402  (the folder is put on the path just above)
+from wineprefix import WinePrefix  # noqa: E402  (the folder is put on the path just above)
+from xdisplay import Display, wait_until  # noqa: E402
 
 
-def parse_args(argv: list[str]) -> argparse.Namespace:
-    parser = argparse.ArgumentParser(
-        description="Run CMD with an Xvfb+openbox display and a running Wine server.")
-    parser.add_argument("--prefix", help="Wine prefix folder (created if missing; default "
-                        f"${harness.ENV_WINEPREFIX})")
-    parser.add_argument("--locpath", help="folder for generated locales (default "
-                        "<prefix>-locales)")
-    parser.add_argument("--locale", default="ru_RU.UTF-8", help="LC_ALL for CMD")
-    parser.add_argument("--extra-locale", action="append", default=["en_US.UTF-8"],
-                        help="more locales to generate for the tests (repeatable)")
+def interrupted(signum, frame):
+    raise KeyboardInterrupt
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--prefix", required=True, help="Wine prefix (created if missing)")
+    parser.add_argument("--locpath", help="folder of generated locales (<prefix>-locales)")
+    parser.add_argument("--locale", default="ru_RU.UTF-8", help="LC_ALL of the command")
     parser.add_argument("--size", default="1280x800", help="screen size WxH")
-    parser.add_argument("--depth", type=int, default=24, help="screen depth in bits")
-    parser.add_argument("--first-display", type=int, default=140,
-                        help="first X display number to try")
-    parser.add_argument("--log-dir", help="keep Xvfb and openbox logs here")
+    parser.add_argument("--log-dir", type=Path, help="keep the Xvfb and openbox logs here")
+    parser.add_argument("--announce", action="store_true",
+                        help="say on which display the command runs and how to press F12")
     parser.add_argument("command", nargs=argparse.REMAINDER, help="-- CMD ARGS...")
-    args = parser.parse_args(argv)
-    if args.command and args.command[0] == "--":
-        args.command = args.command[1:]
-    if not args.command:
-        parser.error("no command given after --")
-    return args
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command after --")
+    width, height = (int(n) for n in args.size.lower().split("x"))
 
-
-def run_command(command: list[str], env: dict[str, str]) -> int:
-    """Runs the command in the foreground; SIGTERM to us is passed on to it."""
-    child = subprocess.Popen(command, env=env)
-
-    def forward(signum, _frame):
-        if child.poll() is None:
-            child.send_signal(signum)
-
-    previous = signal.signal(signal.SIGTERM, forward)
-    try:
-        while True:
-            try:
-                code = child.wait()
-                return 128 - code if code < 0 else code  # killed by a signal: as a shell says
-            except KeyboardInterrupt:
-                # The terminal sent Ctrl-C to the whole process group, the child included:
-                # wait for it to finish its own cleanup before ending ours.
-                continue
-    finally:
-        signal.signal(signal.SIGTERM, previous)
-
-
-def main(argv: list[str]) -> int:
-    args = parse_args(argv)
-    width, height = (int(part) for part in args.size.lower().split("x"))
-    try:
-        prefix = harness.WinePrefix(args.prefix, locpath=args.locpath)
-    except harness.HarnessError as error:
-        print(f"session.py: {error}", file=sys.stderr)
-        return 2
-    for locale in [args.locale, *args.extra_locale]:
+    # A Ctrl+C reaches the whole process group, the command too: it ends, and so do we, in
+    # order. SIGTERM (ctest's time-out, a kill) is handled the same way.
+    signal.signal(signal.SIGTERM, interrupted)
+    prefix = WinePrefix(Path(args.prefix), args.locpath)
+    for locale in {args.locale, "en_US.UTF-8"}:
         prefix.ensure_locale(locale)
-
-    # attach=False: a nested session.py gets a display of its own.
-    with harness.Session(width, height, args.depth, first_display=args.first_display,
-                         attach=False, log_dir=args.log_dir) as session:
-        prefix.ensure_created()
-        before = prefix.server_pid()
+    prefix.ensure_created()
+    before = prefix.server_pid()
+    child = None
+    with Display(width, height, log_dir=args.log_dir) as display:
         try:
-            prefix.start_server(session)
-            env = prefix.env(args.locale, session.display)
-            env.update({
-                harness.ENV_DISPLAY: session.display,
-                harness.ENV_WINEPREFIX: str(prefix.path),
-                harness.ENV_LOCPATH: str(prefix.locpath),
-            })
-            return run_command(args.command, env)
+            prefix.start_server(display)
+            env = prefix.env(args.locale, display.name)
+            env.update(SNIMAR_DISPLAY=display.name, SNIMAR_WINEPREFIX=str(prefix.path),
+                       SNIMAR_LOCPATH=str(prefix.locales))
+            child = subprocess.Popen(command, env=env)
+            if args.announce:
+                # Once a window of the command has the focus, where key presses go.
+                wait_until(lambda: child.poll() is not None or
+                           (display.active_id() or -1) == display.focus_id(), 120,
+                           "the program's window to take the focus")
+                print(f"It runs on the virtual display {display.name} (no screen shows it). "
+                      f"To press F12 in its window, which has the focus:\n"
+                      f"    DISPLAY={display.name} xdotool key F12\n"
+                      f"Ctrl+C ends it.", flush=True)
+            code = child.wait()
+            return 128 - code if code < 0 else code  # killed by a signal: as a shell says
+        except KeyboardInterrupt:
+            return 130
         finally:
-            # The server may have been restarted by a test meanwhile: whichever server began
-            # during the run ends with it, with its Wine processes; one found running is left.
+            signal.signal(signal.SIGINT, signal.SIG_IGN)  # a second Ctrl+C cannot cut this short
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            if child is not None and child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(30)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+            # Tests may have restarted the server meanwhile: whichever server began during the
+            # run ends with it, with its Wine processes; one found running is left.
             if prefix.server_pid() not in (None, before):
                 prefix.kill_server()
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv[1:]))
-    except KeyboardInterrupt:
-        sys.exit(130)
+    sys.exit(main())

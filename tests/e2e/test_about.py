@@ -1,190 +1,195 @@
 """The About window: one instance, its look, the address that opens the home page, closing it,
-and how it lives beside the main window (tray, capture, program end)."""
+and how it lives beside the main window (tray, capture, minimised, program end)."""
 
 from __future__ import annotations
 
-import sys
 import time
-import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+import pytest
 
-import harness  # noqa: E402  (the folder is put on the path just above)
-from e1_support import (  # noqa: E402
-    ABOUT_CLIENT, ABOUT_LABELS, ABOUT_TITLE, ADDRESS_LEFT_COVER, ADDRESS_RIGHT_COVER,
-    ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4, SETTLE, ProgramTestCase, UrlRecorder,
-    artifacts_folder, blue_points, focus_by_click, frame_box, save_png, stays_viewable)
+from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
+                    ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
+                    MAIN_QUIET_SPOT, centre)
+from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, bmp_size, files,
+                     mean_difference, rgb, save_png, wait_for_file, wait_for_new_files)
+from xdisplay import wait_until
 
-IMAGE1_CENTRE = (IMAGE1[0] + IMAGE1[2] // 2, IMAGE1[1] + IMAGE1[3] // 2)
-IMAGE4_CENTRE = (IMAGE4[0] + IMAGE4[2] // 2, IMAGE4[1] + IMAGE4[3] // 2)
-# Spots without an action, to click a window into the focus.
-MAIN_QUIET_SPOT = (4, 150)
-ABOUT_QUIET_SPOT = (10, 10)
-ADDRESS_MIDDLE_ROW = (ADDRESS_ROWS[0] + ADDRESS_ROWS[1]) // 2
+ADDRESS_MIDDLE_ROW = sum(ADDRESS_ROWS) // 2
 # A click or a key press that opens nothing has had its chance after this long.
 NOTHING_OPENS_AFTER = 2.0
 
 
-class AboutWindowTest(ProgramTestCase):
-    def setUp(self):
-        super().setUp()
-        recorder_folder = self.cwd.parent / f"{self.cwd.name}-bin"
-        recorder_folder.mkdir()
-        self.addCleanup(self.remove_folder, recorder_folder)
-        self.urls = UrlRecorder(recorder_folder)
+@pytest.fixture
+def opened(start, urls):
+    """The program with About opened from Image1 and moved beside the main window.
 
-    @staticmethod
-    def remove_folder(folder: Path) -> None:
-        for path in folder.iterdir():
-            path.unlink()
-        folder.rmdir()
-
-    def open_about(self) -> tuple[harness.App, harness.Window, harness.Window]:
-        """Starts the program, opens About from Image1 and moves it beside the main window.
-
-        Both appear at the same default place under Wine, About on top; beside each other
-        the main window's pictures stay clickable and the two read well in a picture.
-        """
-        app, main = self.start(env=self.urls.env())
-        main.click(*IMAGE1_CENTRE)
-        about = app.wait_for_window(ABOUT_TITLE)
-        main_right = frame_box(main)[2]
-        self.session.xdotool("windowmove", str(about.wid), str(main_right + 12),
-                             str(main.geometry().y))
-        about.wait_geometry(lambda g: g.x >= main_right and g.viewable)
-        return app, main, about
-
-    def viewable_windows(self, app: harness.App, title: str) -> list[harness.Window]:
-        return [w for w in app.windows(title) if w.is_viewable()]
-
-    def address_stretch(self, about: harness.Window) -> tuple[int, int]:
-        """The first and last column of the address's blue letters."""
-        points = harness.wait_until(
-            lambda: blue_points(about.grab(), 0, ADDRESS_ROWS[0], ABOUT_CLIENT[0],
-                                ADDRESS_ROWS[1]), 30, "the address to be drawn")
-        columns = [x for x, _ in points]
-        return min(columns), max(columns)
-
-    def test_opens_one_about_window_of_the_designed_size_with_blue_texts(self):
-        app, main, about = self.open_about()
-        geometry = about.geometry()
-        self.assertTrue(geometry.viewable)
-        self.assertEqual((geometry.width, geometry.height), ABOUT_CLIENT)
-        self.assertTrue(main.is_viewable())
-
-        main.click(*IMAGE1_CENTRE)
-        time.sleep(SETTLE)
-        self.assertEqual(app.windows(ABOUT_TITLE), [about])
-        self.assertEqual(sorted(app.windows(), key=lambda w: w.wid),
-                         sorted([main, about], key=lambda w: w.wid))
-        self.assertTrue(about.is_viewable())
-
-        shot = about.grab()
-        for text, (x, y, _, height) in ABOUT_LABELS.items():
-            with self.subTest(text=text):
-                points = blue_points(shot, 0, y, ABOUT_CLIENT[0], y + height)
-                self.assertGreater(len(points), 40)
-                # Left-aligned at the label's place; how far a text runs depends on the font.
-                left = min(px for px, _ in points)
-                self.assertTrue(x <= left <= x + 4, left)
-        first, last = self.address_stretch(about)
-        # Only the middle of the address shows: the black pictures cover both ends.
-        self.assertGreaterEqual(first, ADDRESS_LEFT_COVER[0] + ADDRESS_LEFT_COVER[2])
-        self.assertLess(last, ADDRESS_RIGHT_COVER[0])
-        self.assertGreater(last - first, 40)
-
-        boxes = [frame_box(main), frame_box(about)]
-        left = max(min(b[0] for b in boxes), 0)
-        top = max(min(b[1] for b in boxes), 0)
-        right = min(max(b[2] for b in boxes), self.session.width)
-        bottom = min(max(b[3] for b in boxes), self.session.height)
-        save_png(self.session.grab().crop(left, top, right - left, bottom - top),
-                 artifacts_folder() / "windows.png")
-
-    def test_a_click_on_the_visible_address_opens_the_home_page_once(self):
-        app, _, about = self.open_about()
-        first, last = self.address_stretch(about)
-        middle = (first + last) // 2
-        cases = (("click", middle, 1, 1), ("double click", middle, 2, 1),
-                 ("click on the left cover", 50, 1, 0),
-                 ("click on the right cover", 280, 1, 0))
-        for name, x, repeat, opened in cases:
-            with self.subTest(name):
-                before = len(self.urls.lines())
-                about.click(x, ADDRESS_MIDDLE_ROW, repeat=repeat)
-                if opened:
-                    self.urls.wait_for_lines(before + opened)
-                time.sleep(NOTHING_OPENS_AFTER)
-                self.assertEqual(self.urls.lines()[before:], [HOME_PAGE] * opened)
-                self.assertTrue(app.running())
-                self.assertTrue(about.is_viewable())
-
-    def test_closing_about_hides_it_and_image1_brings_the_same_one_back(self):
-        app, main, about = self.open_about()
-        focus_by_click(about, *ABOUT_QUIET_SPOT)
-        self.session.key("alt+F4")
-        about.wait_hidden()
-        self.assertTrue(stays_viewable(main, SETTLE))
-        self.assertTrue(app.running())
-        self.assertEqual(self.viewable_windows(app, ABOUT_TITLE), [])
-
-        main.click(*IMAGE1_CENTRE)
-        self.assertEqual(app.wait_for_window(ABOUT_TITLE), about)
-        time.sleep(SETTLE)
-        self.assertEqual(self.viewable_windows(app, ABOUT_TITLE), [about])
-        self.assertEqual(about.geometry().width, ABOUT_CLIENT[0])
-
-    def test_f12_in_about_writes_nothing(self):
-        app, main, about = self.open_about()
-        focus_by_click(about, *ABOUT_QUIET_SPOT)
-        before = self.files()
-        for key in ("F12", "shift+F12"):
-            with self.subTest(key=key):
-                self.session.key(key)
-                self.assertTrue(stays_viewable(main, NOTHING_OPENS_AFTER), "main window hid")
-                self.assert_nothing_written(before)
-                self.assertTrue(about.is_viewable())
-        self.assertTrue(app.running())
-
-    def test_an_open_about_window_shows_in_a_capture(self):
-        app, main, about = self.open_about()
-        shown = about.grab()
-        place = about.geometry()
-        focus_by_click(main, *MAIN_QUIET_SPOT)
-        before = self.files()
-        self.session.key("F12")
-        shot = harness.wait_for_new_files(self.cwd, before)[0]
-        harness.wait_for_file(shot)
-        main.wait_viewable()
-        self.assertTrue(about.is_viewable())
-        captured = harness.Image.from_file(f"bmp:{shot}")
-        part = captured.crop(place.x, place.y, place.width, place.height)
-        difference = sum(abs(a - b) for a, b in zip(part.rgb, shown.rgb)) / len(shown.rgb)
-        self.assertLess(difference, 2.0)
-
-    def test_about_stays_while_the_main_window_is_in_the_tray(self):
-        app, main, about = self.open_about()
-        place = main.geometry()
-        main.click(*IMAGE4_CENTRE)
-        main.wait_hidden()
-        self.assertTrue(stays_viewable(about, SETTLE))
-        self.assertTrue(app.running())
-
-        tray = self.session.tray_window()
-        self.session.xdotool("mousemove", "--window", str(tray.wid), "10", "10", "click", "1")
-        main.wait_viewable()
-        self.assertEqual(main.geometry(), place)
-        self.assertTrue(about.is_viewable())
-
-    def test_closing_the_main_window_with_about_open_ends_the_program(self):
-        app, main, about = self.open_about()
-        focus_by_click(main, *MAIN_QUIET_SPOT)
-        self.session.key("alt+F4")
-        self.assert_ends_cleanly(app)
-        self.assertFalse(main.exists())
-        self.assertFalse(about.exists())
+    Both appear at the same default place under Wine, About on top; beside each other the main
+    window's pictures stay clickable and the two read well in a picture.
+    """
+    program, main = start(env=urls.env)
+    main.click(*centre(IMAGE1))
+    about = program.wait_for_window(ABOUT_TITLE)
+    right = main.frame()[2]
+    about.move(right + 12, main.geometry().y)
+    about.wait_geometry(lambda g: g.x >= right and g.viewable)
+    return program, main, about
 
 
-if __name__ == "__main__":
-    unittest.main()
+def address_stretch(about) -> tuple[int, int]:
+    """The first and last column of the address's blue letters."""
+    columns = wait_until(lambda: blue_columns(about.grab(), 0, ADDRESS_ROWS[0], ABOUT_CLIENT[0],
+                                              ADDRESS_ROWS[1]).tolist(),
+                         30, "the address to be drawn")
+    return min(columns), max(columns)
+
+
+def test_opens_one_about_window_of_the_designed_size_with_blue_texts(opened, display,
+                                                                      artifacts):
+    program, main, about = opened
+    g = about.geometry()
+    assert g.viewable
+    assert (g.width, g.height) == ABOUT_CLIENT
+    assert main.viewable()
+
+    main.click(*centre(IMAGE1))
+    time.sleep(SETTLE)
+    assert program.windows(ABOUT_TITLE) == [about]
+    assert set(program.windows()) == {main, about}
+    assert about.viewable()
+
+    shot = about.grab()
+    for text, (x, y, _, height) in ABOUT_LABELS.items():
+        columns = blue_columns(shot, 0, y, ABOUT_CLIENT[0], y + height)
+        assert len(columns) > 40, text
+        # Left-aligned at the label's place; how far a text runs depends on the font.
+        assert x <= columns.min() <= x + 4, (text, columns.min())
+    first, last = address_stretch(about)
+    # Only the middle of the address shows: the black pictures cover both ends.
+    assert first >= ADDRESS_LEFT_COVER[0] + ADDRESS_LEFT_COVER[2]
+    assert last < ADDRESS_RIGHT_COVER[0]
+    assert last - first > 40
+
+    # The README's picture: both windows with their frames.
+    boxes = [main.frame(), about.frame()]
+    left, top = max(min(b[0] for b in boxes), 0), max(min(b[1] for b in boxes), 0)
+    right = min(max(b[2] for b in boxes), display.width)
+    bottom = min(max(b[3] for b in boxes), display.height)
+    save_png(display.grab(left, top, right - left, bottom - top), artifacts / "windows.png")
+
+
+@pytest.mark.parametrize("x, clicks, opened_pages", [
+    pytest.param(None, 1, 1, id="click"),
+    pytest.param(None, 2, 1, id="double click"),
+    pytest.param(50, 1, 0, id="click on the left cover"),
+    pytest.param(280, 1, 0, id="click on the right cover"),
+])
+def test_a_click_on_the_visible_address_opens_the_home_page_once(opened, urls, x, clicks,
+                                                                 opened_pages):
+    program, _, about = opened
+    if x is None:
+        x = sum(address_stretch(about)) // 2
+    about.click(x, ADDRESS_MIDDLE_ROW, repeat=clicks)
+    if opened_pages:
+        wait_until(lambda: urls.lines(), 30, "the address to be opened")
+    time.sleep(NOTHING_OPENS_AFTER)
+    assert urls.lines() == [HOME_PAGE] * opened_pages
+    assert program.running()
+    assert about.viewable()
+
+
+def test_closing_about_hides_it_and_image1_brings_the_same_one_back(opened, display):
+    program, main, about = opened
+    about.focus_by_click(*ABOUT_QUIET_SPOT)
+    display.key("alt+F4")
+    about.wait_hidden()
+    assert main.stays_viewable(SETTLE)
+    assert program.running()
+    assert program.shown(ABOUT_TITLE) == []
+
+    main.click(*centre(IMAGE1))
+    assert program.wait_for_window(ABOUT_TITLE) == about
+    time.sleep(SETTLE)
+    assert program.shown(ABOUT_TITLE) == [about]
+    assert about.geometry().width == ABOUT_CLIENT[0]
+
+
+VISIBLE, ICONIC = 2, 4
+SW_MINIMIZE, SW_RESTORE = 6, 9
+
+
+def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, tool):
+    """An owned window has no taskbar button: Image1 is the only way back to it."""
+    program, main, about = opened
+    place = about.geometry()
+    window_state = tool("SNIMAR_WINDOW_STATE")
+
+    def state(title: str, show_command: int = 0) -> int:
+        """How Windows sees a window, after a ShowWindow command (0: none). Wine unmaps a
+        minimised window, so X cannot tell minimised from hidden."""
+        args = (title, str(show_command)) if show_command else (title,)
+        return launch(window_state, args=args).wait_exit(60)
+
+    # Through Windows, not the window manager: openbox minimises a transient window's owner
+    # with it and brings all of them back together, while on Windows the main window stays.
+    state(ABOUT_TITLE, SW_MINIMIZE)
+    about.wait_hidden()
+    state(TITLE, SW_RESTORE)
+    main.wait_viewable()
+    assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == ICONIC
+    assert not about.viewable()
+
+    main.click(*centre(IMAGE1))
+    about.wait_geometry(lambda g: g.viewable and (g.width, g.height) ==
+                        (place.width, place.height))
+    assert about.stays_viewable(SETTLE)
+    assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == VISIBLE
+    assert program.windows(ABOUT_TITLE) == [about]
+    assert main.viewable()
+
+
+@pytest.mark.parametrize("key", ["F12", "shift+F12"])
+def test_f12_in_about_writes_nothing(opened, display, folder, key):
+    program, main, about = opened
+    about.focus_by_click(*ABOUT_QUIET_SPOT)
+    display.key(key)
+    assert main.stays_viewable(NOTHING_OPENS_AFTER), "the main window hid"
+    assert files(folder) == set()
+    assert about.viewable()
+    assert program.running()
+
+
+def test_an_open_about_window_shows_in_a_capture(opened, display, folder):
+    program, main, about = opened
+    shown = about.grab()
+    g = about.geometry()
+    main.focus_by_click(*MAIN_QUIET_SPOT)
+    display.key("F12")
+    shot = wait_for_new_files(folder, set())[0]
+    wait_for_file(shot, bmp_size(display.width, display.height, 32))
+    main.wait_viewable()
+    assert about.viewable()
+    captured = rgb(shot)[g.y:g.y + g.height, g.x:g.x + g.width]
+    assert mean_difference(captured, shown) < 2.0
+
+
+def test_about_stays_while_the_main_window_is_in_the_tray(opened, display):
+    program, main, about = opened
+    place = main.geometry()
+    main.click(*centre(IMAGE4))
+    main.wait_hidden()
+    assert about.stays_viewable(SETTLE)
+    assert program.running()
+
+    display.tray().click(10, 10)
+    main.wait_geometry(lambda g: g == place)
+    assert about.viewable()
+
+
+def test_closing_the_main_window_with_about_open_ends_the_program(opened, display):
+    program, main, about = opened
+    main.focus_by_click(*MAIN_QUIET_SPOT)
+    display.key("alt+F4")
+    assert program.wait_exit() == 0
+    wait_until(lambda: not program.pids(), 15, "the program's processes to end")
+    assert not main.exists()
+    assert not about.exists()

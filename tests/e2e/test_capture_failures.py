@@ -1,4 +1,5 @@
-"""A shot that cannot be written: one error box naming the file, nothing left behind.
+"""A shot that cannot be written: one error box naming the file, nothing left behind, and the
+next shot written once the cause is gone.
 
 Needs root: the folder is made unwritable with ``chattr +i`` (ext4 and the like) or is a full
 tiny tmpfs. Both are undone when the test ends, the program having ended first.
@@ -6,160 +7,125 @@ tiny tmpfs. Both are undone when the test ends, the program having ended first.
 
 from __future__ import annotations
 
-import contextlib
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
-import unittest
 from pathlib import Path
-from typing import Callable, Iterator
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+import pytest
 
-import e2_shots  # noqa: E402  (the folder is put on the path just above)
-import harness  # noqa: E402
-from e2_shots import SETTLE, TITLE  # noqa: E402
+from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files,
+                     message_box_texts, shot_base, wait_for_file, wait_for_new_files,
+                     windows_path)
+from xdisplay import wait_until
 
-# Wine writes each message box's text to its log under this channel.
-TRACE_BOXES = {"WINEDEBUG": "-all,+msgbox"}
-
-
-def _candidate_parents() -> list[str]:
-    """Where a folder may be made immutable: /tmp last, as it may be tmpfs or overlay."""
-    parents = ["/var/tmp"]
-    artifacts = os.environ.get("SNIMAR_ARTIFACTS")
-    if artifacts:
-        parents.append(str(Path(artifacts).parent))  # the build folder
-    parents.append(tempfile.gettempdir())
-    return parents
+pytestmark = [
+    pytest.mark.skipif(os.geteuid() != 0, reason="needs root, for chattr +i and mount"),
+    pytest.mark.skipif(not (shutil.which("chattr") and shutil.which("mount")),
+                       reason="needs chattr and mount"),
+]
 
 
-def _quiet(*cmd: str) -> bool:
+def quiet(*cmd: str) -> bool:
     return subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+                          stderr=subprocess.DEVNULL, timeout=60).returncode == 0
 
 
-@contextlib.contextmanager
-def unwritable_folder() -> Iterator[tuple[Path, Callable[[], None]]]:
-    """An empty folder nobody, root included, can create files in; with its cure.
-
-    Short paths: Wine's trace of a message box keeps only the first 300 or so characters.
-    """
-    for parent in _candidate_parents():
-        if not os.path.isdir(parent):
-            continue
+def unwritable_folder(stack_cleanups):
+    """An empty folder nobody, root included, can create files in; with its cure. Short paths:
+    Wine's trace of a message box keeps only the first 300 or so characters. /tmp comes last,
+    as it may be a tmpfs or an overlay, where chattr does not work."""
+    parents = ["/var/tmp"]
+    if os.environ.get("SNIMAR_ARTIFACTS"):
+        parents.append(str(Path(os.environ["SNIMAR_ARTIFACTS"]).parent))  # the build folder
+    parents.append(tempfile.gettempdir())
+    for parent in parents:
         folder = Path(tempfile.mkdtemp(prefix="shot-", dir=parent))
-        locked = False
-        try:
-            if _quiet("lsattr", "-d", str(folder)) and _quiet("chattr", "+i", str(folder)):
-                locked = True
-                try:
-                    (folder / "probe").touch()
-                except PermissionError:
-                    def cure() -> None:
-                        harness.run(["chattr", "-i", str(folder)])
-
-                    yield folder, cure
-                    return
+        stack_cleanups.append(lambda folder=folder: shutil.rmtree(folder))
+        if quiet("chattr", "+i", str(folder)):
+            stack_cleanups.append(lambda folder=folder: quiet("chattr", "-i", str(folder)))
+            try:
+                (folder / "probe").touch()
                 (folder / "probe").unlink()
-        finally:
-            if locked:
-                _quiet("chattr", "-i", str(folder))
-            shutil.rmtree(folder, ignore_errors=True)
-    raise unittest.SkipTest(f"chattr +i works in none of {_candidate_parents()}")
+            except PermissionError:
+                return folder, lambda: subprocess.run(["chattr", "-i", str(folder)], check=True)
+    pytest.skip(f"chattr +i works in none of {parents}")
 
 
-@contextlib.contextmanager
-def full_tmpfs() -> Iterator[tuple[Path, Callable[[], None]]]:
+def full_tmpfs(stack_cleanups):
     """A 256 KiB tmpfs (a shot is megabytes); its cure makes it large enough."""
     folder = Path(tempfile.mkdtemp(prefix="shot-"))
+    stack_cleanups.append(folder.rmdir)
+    if not quiet("mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", str(folder)):
+        pytest.skip(f"cannot mount a tmpfs on {folder}")
+    # Unmounted once the program's processes have let go of the folder (their working one).
+    stack_cleanups.append(lambda: wait_until(lambda: quiet("umount", str(folder)), 30,
+                                             f"{folder} to unmount"))
+    return folder, lambda: subprocess.run(["mount", "-o", "remount,size=64m", str(folder)],
+                                          check=True)
+
+
+@pytest.fixture(params=[unwritable_folder, full_tmpfs], ids=["unwritable folder", "full disk"])
+def failing(request):
+    """(folder, cure): a folder where a shot cannot be written, undone last."""
+    cleanups: list = []
     try:
-        if not _quiet("mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", str(folder)):
-            raise unittest.SkipTest(f"cannot mount a tmpfs on {folder}")
-
-        def cure() -> None:
-            harness.run(["mount", "-o", "remount,size=64m", str(folder)])
-
-        try:
-            yield folder, cure
-        finally:
-            _unmount(folder)
+        yield request.param(cleanups)
     finally:
-        with contextlib.suppress(OSError):
-            folder.rmdir()
+        for cleanup in reversed(cleanups):
+            cleanup()
 
 
-def _unmount(folder: Path) -> None:
-    """Unmounts once the program's processes have let go of the folder (their working one)."""
-    try:
-        harness.wait_until(lambda: _quiet("umount", str(folder)), 30, f"{folder} to unmount")
-    except harness.WaitTimeout:
-        _quiet("umount", "-l", str(folder))  # detached at least; the test reports the rest
-        raise
+def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe, display):
+    folder, cure = failing
+    # Wine writes each message box's text to its log under this channel.
+    program = launch(exe, cwd=folder, env={"WINEDEBUG": "-all,+msgbox"})
+    window = program.wait_for_window()
+    g = window.geometry()
 
+    def boxes():
+        """Shown windows titled like the program, besides the main one: error boxes."""
+        return [w for w in program.shown(TITLE) if w != window]
 
-CAUSES = {"unwritable folder": unwritable_folder, "full disk": full_tmpfs}
+    window.activate()
+    pressed = time.time()
+    display.key("F12")
+    box = wait_until(boxes, 30, "an error box")[0]
+    seen = time.time()
+    assert_back_at(window, g)
+    assert boxes() == [box]
+    assert files(folder) == set()
 
+    texts = message_box_texts(program.stderr())
+    assert len(texts) == 1, texts
+    match = re.search(r"«([^»]*)»\.\s*(\S.*)", texts[0])
+    assert match, f"no «path». reason in {texts[0]!r}"
+    directory, _, name = match.group(1).rpartition("\\")
+    assert directory == windows_path(folder)
+    shot_base(name, "ru_RU.UTF-8", pressed, seen)
+    assert match.group(2).strip(" .") != "", texts[0]
 
-@unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0,
-                     "needs root, for chattr +i and mount")
-@unittest.skipUnless(shutil.which("chattr") and shutil.which("lsattr") and
-                     shutil.which("mount"), "needs chattr, lsattr and mount")
-class CaptureFailureTest(e2_shots.ProgramTestCase):
-    def boxes(self, app: harness.App, main: harness.Window) -> list[harness.Window]:
-        """The program's shown windows titled like it, besides the main one: error boxes."""
-        return [w for w in app.windows(TITLE) if w != main and w.is_viewable()]
+    box.key("Return")
+    box.wait_hidden()
+    time.sleep(2 * SETTLE)
+    assert boxes() == [], "a second box"
+    assert len(message_box_texts(program.stderr())) == 1
+    assert files(folder) == set()
+    assert window.viewable()
+    assert program.running()
 
-    def test_a_failed_write_is_reported_once_and_leaves_nothing(self):
-        for cause, make in CAUSES.items():
-            with self.subTest(cause=cause), contextlib.ExitStack() as stack:
-                folder, cure = stack.enter_context(make())
-                app, window = self.start(folder, env=TRACE_BOXES)
-                stack.callback(app.kill)  # before the folder is undone
-                geometry = window.geometry()
-
-                window.activate()
-                pressed = time.time()
-                self.session.key("F12")
-                box = harness.wait_until(lambda: self.boxes(app, window), 30,
-                                         "an error box")[0]
-                seen = time.time()
-                self.assert_back_at(window, geometry)
-                self.assertEqual(self.boxes(app, window), [box])
-                self.assertEqual(harness.list_files(folder), set())
-
-                texts = e2_shots.message_box_texts(app.stderr_text())
-                self.assertEqual(len(texts), 1, texts)
-                match = re.search(r"«([^»]*)»\.\s*(\S.*)", texts[0])
-                self.assertIsNotNone(match, f"no «path». reason in {texts[0]!r}")
-                path, reason = match.group(1), match.group(2)
-                directory, _, name = path.rpartition("\\")
-                self.assertEqual(directory, e2_shots.windows_path(folder))
-                self.assert_named_for(Path(name), "ru_RU.UTF-8", pressed, seen)
-                self.assertNotEqual(reason.strip(" ."), "", texts[0])
-
-                box.key("Return")
-                box.wait_hidden(30)
-                time.sleep(2 * SETTLE)
-                self.assertEqual(self.boxes(app, window), [], "a second box")
-                self.assertEqual(len(e2_shots.message_box_texts(app.stderr_text())), 1)
-                self.assertEqual(harness.list_files(folder), set())
-                self.assertTrue(window.is_viewable())
-                self.assertTrue(app.running())
-
-                # With the cause gone the next shot is written as usual.
-                cure()
-                path, pressed, seen = self.press_and_wait_for_shot(window, folder)
-                self.assert_named_for(path, "ru_RU.UTF-8", pressed, seen)
-                self.assert_back_at(window, geometry)
-                time.sleep(SETTLE)
-                self.assertEqual(harness.list_files(folder), {path})
-                self.assertEqual(self.boxes(app, window), [])
-
-
-if __name__ == "__main__":
-    unittest.main()
+    # With the cause gone the next shot is written as usual.
+    cure()
+    window.activate()
+    pressed = time.time()
+    display.key("F12")
+    path = wait_for_new_files(folder, set())[0]
+    seen = time.time()
+    wait_for_file(path, bmp_size(display.width, display.height, 32))
+    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+    assert_back_at(window, g)
+    assert_still(folder, {path})
+    assert boxes() == []

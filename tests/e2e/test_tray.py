@@ -2,117 +2,128 @@
 
 from __future__ import annotations
 
-import os
-import sys
 import time
-import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+import pytest
 
-import e2_shots  # noqa: E402  (the folder is put on the path just above)
-import harness  # noqa: E402
-from e2_shots import IMAGE4_CENTRE, IMAGE5_CENTRE, SETTLE, TITLE  # noqa: E402
+from design import IMAGE4, IMAGE5, centre
+from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files, shot_base,
+                     wait_for_file, wait_for_new_files)
+from xdisplay import wait_until
 
-# Inside the first icon of Wine's tray window.
-ICON = (10, 10)
+ICON = (10, 10)  # inside the first icon of Wine's tray window
+CELL = 20  # Wine lays the icons out in a row, a 16 px icon and 2 px each side apiece
 
 
-class TrayTest(e2_shots.ProgramTestCase):
-    def start_program(self) -> tuple[harness.App, harness.Window, harness.Geometry, Path]:
-        folder = self.new_folder()
-        app, window = self.start(folder)
-        return app, window, window.geometry(), folder
+def tray_icons(display) -> int:
+    """Icons shown in Wine's tray window (0 when it is gone or unmapped)."""
+    for window in display.find_windows("Wine System Tray"):
+        if not window.viewable():
+            continue
+        try:
+            picture = window.grab()
+        except AssertionError:
+            continue  # destroyed between the two looks
+        # Columns holding anything but the background colour.
+        used = (picture != picture[-1, -1]).any(axis=(0, 2)).nonzero()[0]
+        if len(used):
+            return int(used[-1]) // CELL + 1
+    return 0
 
-    def to_tray(self, window: harness.Window) -> harness.Window:
-        """Clicks Image4; returns Wine's tray window once it shows the program's icon."""
-        window.click(*IMAGE4_CENTRE)
-        window.wait_hidden(30)
-        tray = self.session.tray_window(30)
-        harness.wait_until(lambda: e2_shots.tray_icon_count(self.session) == 1, 30,
-                           "one icon in the tray")
-        return tray
 
-    def assert_restored(self, app: harness.App, window: harness.Window,
-                        geometry: harness.Geometry) -> None:
-        """The window is back as it was, alone (no error box), and the icon is gone."""
-        self.assert_back_at(window, geometry)
-        harness.wait_until(lambda: e2_shots.tray_icon_count(self.session) == 0, 30,
-                           "the icon to leave the tray")
+def to_tray(window):
+    """Clicks Image4; Wine's tray window once it shows the program's icon."""
+    window.click(*centre(IMAGE4))
+    window.wait_hidden()
+    tray = window.display.tray()
+    wait_until(lambda: tray_icons(window.display) == 1, 30, "one icon in the tray")
+    return tray
+
+
+def assert_restored(program, window, g):
+    """The window is back as it was, alone (no error box), and the icon is gone."""
+    assert_back_at(window, g)
+    wait_until(lambda: tray_icons(window.display) == 0, 30, "the icon to leave the tray")
+    time.sleep(SETTLE)
+    assert window.viewable(), "the window went away again"
+    assert window.geometry() == g
+    assert program.shown(TITLE) == [window], "another window titled like the program"
+    assert tray_icons(window.display) == 0
+    assert program.running()
+
+
+@pytest.mark.parametrize("clicks", [1, 2])
+def test_image4_hides_the_window_and_a_click_on_the_icon_brings_it_back(start, clicks):
+    program, window = start()
+    g = window.geometry()
+    for _ in range(2):  # and again, from a window that came back
+        tray = to_tray(window)
+        assert not window.viewable()
+        tray.click(*ICON, repeat=clicks)
+        assert_restored(program, window, g)
+
+
+def test_a_right_click_on_the_icon_does_nothing(start, display):
+    program, window = start()
+    g = window.geometry()
+    tray = to_tray(window)
+    tray.click(*ICON, button=3)
+    time.sleep(SETTLE)
+    assert not window.viewable()
+    assert tray_icons(display) == 1
+    assert program.popups() == []
+    # The icon still answers a left click afterwards.
+    tray.click(*ICON)
+    assert_restored(program, window, g)
+
+
+def test_image5_does_nothing(start, display, folder):
+    program, window = start()
+    g = window.geometry()
+    window.click(*centre(IMAGE5))
+    window.click(*centre(IMAGE5), repeat=2)
+    time.sleep(SETTLE)
+    assert window.viewable()
+    assert window.geometry() == g
+    assert tray_icons(display) == 0
+    assert program.windows(TITLE) == [window]
+    assert files(folder) == set()
+
+
+def test_f12_works_after_the_return_from_the_tray(start, display, folder):
+    program, window = start()
+    g = window.geometry()
+    to_tray(window).click(*ICON)
+    assert_restored(program, window, g)
+    window.activate()
+    pressed = time.time()
+    display.key("F12")
+    path = wait_for_new_files(folder, set())[0]
+    seen = time.time()
+    wait_for_file(path, bmp_size(display.width, display.height, 32))
+    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+    assert_back_at(window, g)
+    assert_still(folder, {path})
+
+
+def test_a_restarted_taskbar_keeps_one_working_icon(start, launch, tool, display):
+    taskbar_created = tool("SNIMAR_TASKBAR_CREATED")
+    program, window = start()
+    g = window.geometry()
+
+    def broadcast():
+        """Wine never broadcasts "TaskbarCreated" itself: a tiny helper does."""
+        assert launch(taskbar_created).wait_exit(60) == 0
         time.sleep(SETTLE)
-        self.assertTrue(window.is_viewable(), "the window went away again")
-        self.assertEqual(window.geometry(), geometry)
-        self.assertEqual([w for w in app.windows(TITLE) if w.is_viewable()], [window],
-                         "another window titled like the program (an error box?)")
-        self.assertEqual(e2_shots.tray_icon_count(self.session), 0)
-        self.assertTrue(app.running())
 
-    def test_image4_hides_the_window_and_a_click_on_the_icon_brings_it_back(self):
-        app, window, geometry, _ = self.start_program()
-        for clicks in (1, 2):
-            with self.subTest(clicks=clicks):
-                tray = self.to_tray(window)
-                self.assertFalse(window.is_viewable())
-                tray.click(*ICON, repeat=clicks)
-                self.assert_restored(app, window, geometry)
+    broadcast()  # not in the tray: the broadcast adds no icon
+    assert tray_icons(display) == 0
+    assert window.viewable()
 
-    def test_a_right_click_on_the_icon_does_nothing(self):
-        app, window, geometry, _ = self.start_program()
-        tray = self.to_tray(window)
-        tray.click(*ICON, button=3)
-        time.sleep(SETTLE)
-        self.assertFalse(window.is_viewable())
-        self.assertEqual(e2_shots.tray_icon_count(self.session), 1)
-        self.assertEqual(app.popup_windows(), [])
-        # The icon still answers a left click afterwards.
-        tray.click(*ICON)
-        self.assert_restored(app, window, geometry)
-
-    def test_image5_does_nothing(self):
-        app, window, geometry, folder = self.start_program()
-        window.click(*IMAGE5_CENTRE)
-        window.click(*IMAGE5_CENTRE, repeat=2)
-        time.sleep(SETTLE)
-        self.assertTrue(window.is_viewable())
-        self.assertEqual(window.geometry(), geometry)
-        self.assertEqual(e2_shots.tray_icon_count(self.session), 0)
-        self.assertEqual(app.windows(TITLE), [window])
-        self.assertEqual(harness.list_files(folder), set())
-
-    def test_f12_works_after_the_return_from_the_tray(self):
-        app, window, geometry, folder = self.start_program()
-        tray = self.to_tray(window)
-        tray.click(*ICON)
-        self.assert_restored(app, window, geometry)
-        path, pressed, seen = self.press_and_wait_for_shot(window, folder)
-        self.assert_named_for(path, "ru_RU.UTF-8", pressed, seen)
-        self.assert_back_at(window, geometry)
-        time.sleep(SETTLE)
-        self.assertEqual(harness.list_files(folder), {path})
-
-    def test_a_restarted_taskbar_keeps_one_working_icon(self):
-        app, window, geometry, _ = self.start_program()
-        broadcast = os.environ.get("SNIMAR_TASKBAR_CREATED")
-        if not broadcast:
-            self.skipTest("needs SNIMAR_TASKBAR_CREATED")
-
-        # Not in the tray: the broadcast adds no icon.
-        self.assertEqual(e2_shots.run_wine(self.prefix, self.session, broadcast).returncode, 0)
-        time.sleep(SETTLE)
-        self.assertEqual(e2_shots.tray_icon_count(self.session), 0)
-        self.assertTrue(window.is_viewable())
-
-        tray = self.to_tray(window)
-        self.assertEqual(e2_shots.run_wine(self.prefix, self.session, broadcast).returncode, 0)
-        time.sleep(SETTLE)
-        self.assertFalse(window.is_viewable())
-        self.assertEqual(e2_shots.tray_icon_count(self.session), 1)
-        self.assertEqual([w for w in app.windows(TITLE) if w.is_viewable()], [],
-                         "a window (an error box?) appeared")
-        tray = self.session.tray_window(30)
-        tray.click(*ICON)
-        self.assert_restored(app, window, geometry)
-
-
-if __name__ == "__main__":
-    unittest.main()
+    to_tray(window)
+    broadcast()
+    assert not window.viewable()
+    assert tray_icons(display) == 1
+    assert program.shown(TITLE) == [], "a window (an error box?) appeared"
+    display.tray().click(*ICON)
+    assert_restored(program, window, g)

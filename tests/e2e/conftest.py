@@ -1,0 +1,152 @@
+"""Fixtures of the end-to-end tests: one display with openbox and one Wine prefix with a warm
+server for the whole run, and the program started in a fresh folder per test.
+
+Inside tests/e2e/session.py (scripts/test runs ctest there) they use the session's display and
+prefix, which it exported; run alone they start their own and stop them at the end.
+"""
+
+from __future__ import annotations
+
+import os
+import shutil
+import stat
+import tempfile
+from pathlib import Path
+from typing import Iterator, Optional
+
+import pytest
+
+from program import Program
+from wineprefix import WinePrefix
+from xdisplay import Display, WaitTimeout, wait_until
+
+TOP = Path(__file__).resolve().parents[2]
+
+
+@pytest.fixture(scope="session")
+def display() -> Iterator[Display]:
+    with Display(attach=os.environ.get("SNIMAR_DISPLAY")) as display:
+        yield display
+
+
+@pytest.fixture(scope="session")
+def prefix(display: Display) -> Iterator[WinePrefix]:
+    prefix = WinePrefix(Path(os.environ.get("SNIMAR_WINEPREFIX", TOP / "build/wineprefix")),
+                        os.environ.get("SNIMAR_LOCPATH"))
+    prefix.ensure_created()
+    before = prefix.server_pid()
+    prefix.start_server(display)
+    yield prefix
+    # Inside a session the session ends its server; alone, a server begun during the run
+    # (tests may restart it) ends with it, and one found running is left.
+    if "SNIMAR_WINEPREFIX" not in os.environ and prefix.server_pid() not in (None, before):
+        prefix.kill_server()
+
+
+@pytest.fixture(scope="session")
+def exe() -> Path:
+    if not os.environ.get("SNIMAR_EXE"):
+        pytest.skip("SNIMAR_EXE is not set: run through ctest")
+    return Path(os.environ["SNIMAR_EXE"])
+
+
+@pytest.fixture(scope="session")
+def tool():
+    """The path of a helper tool of the build, from its SNIMAR_* variable; a skip without it."""
+    def path(variable: str) -> Path:
+        if not os.environ.get(variable):
+            pytest.skip(f"{variable} is not set: run through ctest")
+        return Path(os.environ[variable])
+
+    return path
+
+
+@pytest.fixture(scope="session")
+def artifacts() -> Path:
+    return Path(os.environ.get("SNIMAR_ARTIFACTS") or
+                Path(tempfile.gettempdir()) / "snimar-e2e-artifacts")
+
+
+@pytest.fixture(scope="session")
+def logs() -> Iterator[Path]:
+    with tempfile.TemporaryDirectory(prefix="snimar-logs-") as folder:
+        yield Path(folder)
+
+
+@pytest.fixture
+def folder() -> Iterator[Path]:
+    """A fresh working folder for the program."""
+    path = Path(tempfile.mkdtemp(prefix="snimar-cwd-"))
+    yield path
+    shutil.rmtree(path)
+
+
+@pytest.fixture
+def launch(display: Display, prefix: WinePrefix, logs: Path, folder: Path):
+    """Starts a Windows program (default the one under test, in ``folder``); each is stopped by
+    PID when the test ends."""
+    started: list[Program] = []
+
+    def start(exe, cwd: Optional[Path] = None, on: Optional[Display] = None,
+              **options) -> Program:
+        program = Program(exe, on or display, prefix, cwd or folder, logs, **options)
+        started.append(program)
+        return program
+
+    yield start
+    for program in reversed(started):
+        program.stop()
+
+
+@pytest.fixture
+def start(launch, exe: Path):
+    """Starts the program under test; returns it with its main window once shown."""
+    def start_program(**options):
+        program = launch(exe, **options)
+        return program, program.wait_for_window()
+
+    return start_program
+
+
+@pytest.fixture
+def dpi(prefix: WinePrefix) -> Iterator:
+    """Sets the dpi programs started next see; the original value comes back afterwards."""
+    original = prefix.log_pixels()
+    yield prefix.set_log_pixels
+    prefix.set_log_pixels(original)
+
+
+@pytest.fixture
+def no_windows_left(display: Display) -> None:
+    """Gives windows of programs ended before the time to go. Only a help: a test that needs an
+    empty screen compares with a grab taken afterwards, so a window that stays does no harm."""
+    try:
+        wait_until(lambda: not [w for w in display.clients() if w.viewable()], 30,
+                   "windows of earlier programs to go")
+    except WaitTimeout:
+        pass
+
+
+class UrlRecorder:
+    """An ``xdg-open`` stand-in first on the program's PATH: Wine hands addresses to it, and it
+    only writes each call's arguments as a line."""
+
+    def __init__(self, folder: Path):
+        self.log = folder / "opened.txt"
+        script = folder / "xdg-open"
+        script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.log}"\n')
+        script.chmod(script.stat().st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+        self.env = {"PATH": f"{folder}:{os.environ.get('PATH', '/usr/bin:/bin')}"}
+
+    def lines(self) -> list[str]:
+        try:
+            return self.log.read_text(errors="replace").splitlines()
+        except FileNotFoundError:
+            return []
+
+
+@pytest.fixture
+def urls() -> Iterator[UrlRecorder]:
+    with tempfile.TemporaryDirectory(prefix="snimar-bin-") as folder:
+        yield UrlRecorder(Path(folder))
+

@@ -1,0 +1,282 @@
+"""One Windows program started with ``wine`` on a test display, and what the tests read of it:
+its windows, its processes, its output, the files it writes and their names."""
+
+from __future__ import annotations
+
+import re
+import signal
+import struct
+import subprocess
+import time
+import uuid
+from pathlib import Path
+from typing import Optional
+
+import numpy
+import psutil
+from PIL import Image
+
+from wineprefix import SYSTEM_PROCESSES, WinePrefix, environ_of, program_name
+from xdisplay import DEFAULT_TIMEOUT, Display, Window, wait_until
+
+TITLE = "Снимарь"
+ABOUT_TITLE = "О программе"
+SETTINGS_TITLE = "Настройки"
+BMP_HEADER = 54
+# "Nothing happened" is asserted after this long: anything the program does on a key or a click
+# shows well within it.
+SETTLE = 1.5
+
+
+class Program:
+    """A program started with ``wine``, stopped by PID.
+
+    Its windows are told from other Wine programs' by a token in the environment: Wine hands the
+    Unix environment down to the Windows processes it spawns, and each window's _NET_WM_PID is
+    the Unix PID of the process that owns it.
+    """
+
+    TOKEN = "SNIMAR_E2E_PROGRAM"
+
+    def __init__(self, exe, display: Display, prefix: WinePrefix, cwd: Path, logs: Path,
+                 args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
+                 env: Optional[dict[str, str]] = None):
+        self.display = display
+        self.token = uuid.uuid4().hex
+        logs.mkdir(parents=True, exist_ok=True)
+        self.stdout_path = logs / f"{self.token}.stdout"
+        self.stderr_path = logs / f"{self.token}.stderr"
+        prefix.prepare_desktop(display)
+        full_env = prefix.env(locale, display.name)
+        full_env.update(env or {})
+        full_env[self.TOKEN] = self.token
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            # Its own session: a Ctrl-C meant for the test runner reaches the runner, which
+            # then ends the program in order, instead of racing it.
+            self.proc = subprocess.Popen(["wine", str(exe), *args], cwd=cwd, env=full_env,
+                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                         start_new_session=True)
+        self._owners: dict[int, bool] = {}
+
+    def running(self) -> bool:
+        return self.proc.poll() is None
+
+    def stderr(self) -> str:
+        return self.stderr_path.read_bytes().decode("utf-8", "replace")
+
+    def _ours(self, process: psutil.Process) -> bool:
+        environ = environ_of(process)
+        return environ is not None and environ.get(self.TOKEN) == self.token and \
+            program_name(process) not in SYSTEM_PROCESSES
+
+    def owns(self, pid: Optional[int]) -> bool:
+        """Whether a process is this program or a Windows child of it."""
+        if pid is None:
+            return False
+        if pid == self.proc.pid:
+            return True
+        if pid not in self._owners:
+            try:
+                self._owners[pid] = self._ours(psutil.Process(pid))
+            except psutil.Error:
+                return False
+        return self._owners[pid]
+
+    def pids(self) -> list[int]:
+        """Its live processes: itself and its children (a program started through a launcher
+        is a child of it), not the prefix-wide services it happened to start."""
+        return [p.pid for p in psutil.process_iter() if self._ours(p)]
+
+    def windows(self, title: Optional[str] = None) -> list[Window]:
+        return self.display.find_windows(title, self.owns)
+
+    def shown(self, title: Optional[str] = None) -> list[Window]:
+        return [w for w in self.windows(title) if w.viewable()]
+
+    def popups(self) -> list[Window]:
+        return self.display.popups(self.owns)
+
+    def wait_for_window(self, title: str = TITLE, timeout: float = 60,
+                        viewable: bool = True) -> Window:
+        """Its first window with the title (mapped, unless told otherwise). Fails at once, with
+        the program's output, if the program ends meanwhile."""
+        def found():
+            for window in self.windows(title):
+                if not viewable or window.viewable():
+                    return window
+            if not self.running():
+                raise AssertionError(f"the program ended with {self.proc.returncode} before "
+                                     f"showing {title!r}: {self.stderr()[-2000:]}")
+            return None
+
+        return wait_until(found, timeout, f"the program's window {title!r}")
+
+    def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
+        return self.proc.wait(timeout)
+
+    def stop(self) -> None:
+        """Ends the program and any Windows child it spawned, by PID; the Wine server cleans up
+        their windows."""
+        for pid in self.pids():
+            try:
+                psutil.Process(pid).send_signal(signal.SIGKILL)
+            except psutil.Error:
+                pass
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(DEFAULT_TIMEOUT)
+
+
+# -- files --------------------------------------------------------------------------------------
+
+
+def files(folder: Path) -> set[Path]:
+    return {p for p in Path(folder).iterdir() if p.is_file()}
+
+
+def wait_for_new_files(folder: Path, before: set[Path], count: int = 1,
+                       timeout: float = DEFAULT_TIMEOUT) -> list[Path]:
+    """At least ``count`` files not in ``before``, sorted. Appearing is not being complete:
+    pair it with ``wait_for_file``."""
+    def new():
+        fresh = sorted(files(folder) - before)
+        return fresh if len(fresh) >= count else None
+
+    return wait_until(new, timeout, f"{count} new file(s) in {folder}")
+
+
+def wait_for_file(path: Path, size: Optional[int] = None, timeout: float = DEFAULT_TIMEOUT,
+                  settle: float = 0.3) -> int:
+    """The size of a file once it is complete: at ``size`` bytes when given, else non-empty and
+    unchanged in size and time for ``settle`` seconds."""
+    last: list = [None, 0.0]
+
+    def done():
+        try:
+            info = path.stat()
+        except FileNotFoundError:
+            last[0] = None
+            return None
+        if size is not None:
+            return info.st_size == size
+        now, state = time.monotonic(), (info.st_size, info.st_mtime_ns)
+        if state != last[0]:
+            last[0], last[1] = state, now
+            return None
+        return info.st_size > 0 and now - last[1] >= settle
+
+    wait_until(done, timeout, f"{path} to be complete" + (f" at {size} bytes" if size else ""))
+    return path.stat().st_size
+
+
+def shot_name(locale: str, moment: time.struct_time) -> str:
+    """The file name the program gives a shot taken at ``moment`` under ``locale``."""
+    if locale.startswith("ru_RU"):
+        return time.strftime("%d.%m.%Y.%H.%M.%S", moment) + ".jpeg"
+    if locale.startswith("en_US"):
+        hour = moment.tm_hour % 12 or 12
+        marker = "AM" if moment.tm_hour < 12 else "PM"
+        return (f"{moment.tm_mon}.{moment.tm_mday}.{moment.tm_year}."
+                f"{hour}.{moment.tm_min:02}.{moment.tm_sec:02} {marker}.jpeg")
+    raise ValueError(f"no name rule for {locale}")
+
+
+def shot_names(locale: str, first: float, last: float) -> dict[str, int]:
+    """Name -> second for every whole second from ``first`` to ``last``."""
+    return {shot_name(locale, time.localtime(second)): second
+            for second in range(int(first), int(last) + 1)}
+
+
+def numbered(name: str, number: int) -> str:
+    """"a.jpeg" -> "a (2).jpeg": a later shot whose name is taken."""
+    stem, _, extension = name.rpartition(".")
+    return f"{stem} ({number}).{extension}" if number > 1 else name
+
+
+def shot_base(name: str, locale: str, first: float, last: float, number: int = 1) -> str:
+    """The un-numbered name of the second the file is named after; fails if it is no such."""
+    names = {numbered(n, number): n for n in shot_names(locale, first, last)}
+    assert name in names, (
+        f"{name!r} is not a {locale} name (numbered {number}) of a second from "
+        f"{time.strftime('%H:%M:%S', time.localtime(first))} to "
+        f"{time.strftime('%H:%M:%S', time.localtime(last))}: expected one of {sorted(names)}")
+    return names[name]
+
+
+def bmp_size(width: int, height: int, bits: int) -> int:
+    return BMP_HEADER + (width * bits + 31) // 32 * 4 * height
+
+
+def bmp_header(path: Path) -> dict[str, object]:
+    """The header fields a test compares, by name (a failure then lists them all)."""
+    data = path.read_bytes()[:BMP_HEADER]
+    (magic, size, _, _, offset, info, width, height, planes, bits,
+     compression) = struct.unpack("<2sIHHIIiiHHI", data[:34])
+    return {"magic": magic, "size field": size, "offset": offset, "info size": info,
+            "width": width, "height": height, "planes": planes, "bits": bits,
+            "compression": compression}
+
+
+def rgb(path: Path) -> numpy.ndarray:
+    """A picture file (PNG, JPEG, BMP) as an RGB array."""
+    with Image.open(path) as picture:
+        return numpy.asarray(picture.convert("RGB"))
+
+
+def differing_pixels(a: numpy.ndarray, b: numpy.ndarray) -> int:
+    return int(numpy.count_nonzero((a != b).any(axis=2)))
+
+
+def mean_difference(a: numpy.ndarray, b: numpy.ndarray) -> float:
+    """Mean difference per channel."""
+    return float(numpy.abs(a.astype(int) - b.astype(int)).mean())
+
+
+def is_blue(pixels: numpy.ndarray) -> numpy.ndarray:
+    """The program's blue, antialiased edges included; white and grey are not."""
+    red, green, blue = (pixels[..., i].astype(int) for i in range(3))
+    return (blue >= 90) & (blue > red + 40) & (blue > green + 20)
+
+
+def blue_columns(pixels: numpy.ndarray, left: int, top: int, right: int,
+                 bottom: int) -> numpy.ndarray:
+    """The x of every blue pixel inside [left, right) x [top, bottom), clipped to the picture."""
+    left, top = max(left, 0), max(top, 0)
+    _, xs = numpy.nonzero(is_blue(pixels[top:bottom, left:right]))
+    return xs + left
+
+
+def save_png(pixels: numpy.ndarray, path: Path) -> Path:
+    path.parent.mkdir(parents=True, exist_ok=True)
+    Image.fromarray(pixels).save(path)
+    return path
+
+
+def message_box_texts(stderr: str) -> list[str]:
+    """The texts of the message boxes a program showed, from Wine's "+msgbox" trace (set
+    WINEDEBUG=-all,+msgbox). Wine quotes with debugstr_w (\\xxxx for other characters) and cuts
+    a long text short ("..." after the closing quote)."""
+    simple = {"n": "\n", "r": "\r", "t": "\t", "0": "\0"}
+
+    def unquote(match: re.Match) -> str:
+        code = match.group(1)
+        return chr(int(code, 16)) if len(code) == 4 else simple.get(code, code)
+
+    return [re.sub(r"\\([0-9a-fA-F]{4}|.)", unquote, found.group(1)) for found in
+            re.finditer(r'trace:msgbox:MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', stderr)]
+
+
+def windows_path(path: Path) -> str:
+    """How Wine names a Unix path through its Z: drive."""
+    return "Z:" + str(path.resolve()).replace("/", "\\")
+
+
+def assert_back_at(window: Window, geometry) -> None:
+    """The window is mapped again where it was, at its size (Wine maps asynchronously)."""
+    window.wait_geometry(lambda now: now == geometry)
+
+
+def assert_still(folder: Path, expected: set[Path]) -> None:
+    """After a while, the folder holds exactly the expected files."""
+    time.sleep(SETTLE)
+    assert files(folder) == expected

@@ -1,0 +1,460 @@
+"""A private X display for the tests (Xvfb with openbox) and its top-level windows, read through
+python-xlib; keys and clicks go in as XTEST events through xdotool."""
+
+from __future__ import annotations
+
+import contextlib
+import ctypes
+import os
+import select
+import signal
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Optional
+
+import numpy
+import Xlib.display
+import Xlib.error
+import Xlib.X
+
+DEFAULT_TIMEOUT = 30.0
+POLL = 0.05
+
+
+class WaitTimeout(AssertionError):
+    """A condition did not come true in time."""
+
+
+def wait_until(condition: Callable[[], object], timeout: float = DEFAULT_TIMEOUT,
+               what: str = "a condition", interval: float = POLL):
+    """Polls until ``condition`` returns something truthy and returns it; one last look is taken
+    after the deadline, so a slow last poll still counts."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            value = condition()
+            if value:
+                return value
+            raise WaitTimeout(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def die_with_parent() -> None:
+    """For a helper's preexec_fn: CTest ends a timed-out test with SIGKILL, which no Python
+    clean-up survives; the helper then gets SIGTERM instead of living on."""
+    ctypes.CDLL(None).prctl(1, int(signal.SIGTERM), 0, 0, 0)  # PR_SET_PDEATHSIG
+
+
+def stop_process(proc: subprocess.Popen, grace: float = 10.0) -> None:
+    """Stops one child by its PID: SIGTERM, SIGKILL after ``grace`` seconds; reaps it."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(grace)
+
+
+# openbox's stock configuration takes keys the programs under test need (Print and Alt+Print
+# run a screenshot tool, Alt+F4 closes the window itself, Alt+Space opens its own menu), and it
+# hands focus to Wine's tray window when that appears late, behind the test's back. Ours binds
+# no key at all, keeps click-to-focus, and never focuses the tray on its own.
+OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <doubleClickTime>500</doubleClickTime>
+    <context name="Client">
+      <mousebind button="Left" action="Press">
+        <action name="Focus"/><action name="Raise"/>
+      </mousebind>
+      <mousebind button="Middle" action="Press">
+        <action name="Focus"/><action name="Raise"/>
+      </mousebind>
+      <mousebind button="Right" action="Press">
+        <action name="Focus"/><action name="Raise"/>
+      </mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press">
+        <action name="Focus"/><action name="Raise"/>
+      </mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+  </mouse>
+  <applications>
+    <application title="Wine System Tray"><focus>no</focus></application>
+  </applications>
+</openbox_config>
+"""
+
+
+@dataclass(frozen=True)
+class Geometry:
+    """A window's client area in root coordinates."""
+
+    x: int
+    y: int
+    width: int
+    height: int
+    viewable: bool
+
+
+class Display:
+    """Xvfb on a display number it picks itself (-displayfd), openbox on it, and one Xlib
+    connection. Everything started here is stopped by PID in ``close``."""
+
+    def __init__(self, width: int = 1280, height: int = 800, depth: int = 24,
+                 log_dir: Optional[Path] = None, keyboard: str = "us,ru",
+                 attach: Optional[str] = None):
+        """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing."""
+        self._procs: list[subprocess.Popen] = []
+        self._stack = contextlib.ExitStack()
+        self.x: Optional[Xlib.display.Display] = None
+        try:
+            if attach:
+                self._connect(attach)
+            else:
+                self.width, self.height, self.depth = width, height, depth
+                self._start(log_dir, keyboard)
+        except BaseException:
+            self.close()
+            raise
+
+    def _connect(self, name: str) -> None:
+        self.name = name
+        self.x = Xlib.display.Display(name)
+        screen = self.x.screen()
+        self.root = screen.root
+        self.width, self.height = screen.width_in_pixels, screen.height_in_pixels
+        self.depth = screen.root_depth
+
+    def _log(self, log_dir: Optional[Path], name: str):
+        if log_dir is None:
+            return subprocess.DEVNULL
+        log_dir.mkdir(parents=True, exist_ok=True)
+        return self._stack.enter_context(open(log_dir / name, "ab"))
+
+    def _start(self, log_dir: Optional[Path], keyboard: str) -> None:
+        read_end, write_end = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset"],
+                pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=self._log(log_dir, "xvfb.log"), start_new_session=True,
+                preexec_fn=die_with_parent)
+            self._procs.append(xvfb)
+            os.close(write_end)
+            write_end = -1
+            # Xvfb writes the number once it accepts connections.
+            text = b""
+            deadline = time.monotonic() + DEFAULT_TIMEOUT
+            while not text.endswith(b"\n"):
+                if not select.select([read_end], [], [], max(deadline - time.monotonic(), 0))[0]:
+                    raise WaitTimeout("Xvfb did not report its display")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError(f"Xvfb ended with {xvfb.wait()} before it was ready")
+                text += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self._connect(f":{int(text)}")
+
+        config = Path(self._stack.enter_context(tempfile.TemporaryDirectory())) / "rc.xml"
+        config.write_text(OPENBOX_CONFIG)
+        openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(config)],
+                                   env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=self._log(log_dir, "openbox.log"),
+                                   start_new_session=True, preexec_fn=die_with_parent)
+        self._procs.append(openbox)
+
+        def managed() -> bool:
+            if openbox.poll() is not None:
+                raise RuntimeError(f"openbox ended with {openbox.returncode}")
+            return bool(self._ids(self.root, "_NET_SUPPORTING_WM_CHECK"))
+
+        wait_until(managed, DEFAULT_TIMEOUT, f"openbox on {self.name}")
+        if keyboard:
+            # With the Cyrillic letters in the keymap xdotool types them directly; otherwise it
+            # remaps a spare key per letter, and Wine loses some of those.
+            self.tool("setxkbmap", "-layout", keyboard)
+
+    def close(self) -> None:
+        if self.x is not None:
+            with contextlib.suppress(Exception):
+                self.x.close()
+            self.x = None
+        for proc in reversed(self._procs):  # openbox first, then its display
+            stop_process(proc)
+        self._procs.clear()
+        self._stack.close()
+
+    def __enter__(self) -> "Display":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    @property
+    def pids(self) -> list[int]:
+        return [proc.pid for proc in self._procs]
+
+    def env(self) -> dict[str, str]:
+        return dict(os.environ, DISPLAY=self.name)
+
+    def tool(self, *cmd: str, timeout: float = 30, check: bool = True) -> bytes:
+        """Runs an X tool on this display; its output."""
+        return subprocess.run(cmd, env=self.env(), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout, check=check).stdout
+
+    # -- properties -------------------------------------------------------------------------
+
+    def atom(self, name: str) -> int:
+        return self.x.intern_atom(name)
+
+    def _property(self, window, name: str, kind=Xlib.X.AnyPropertyType):
+        try:
+            prop = window.get_full_property(self.atom(name), kind)
+        except Xlib.error.XError:
+            return None
+        return prop.value if prop is not None else None
+
+    def _ids(self, window, name: str) -> list[int]:
+        value = self._property(window, name)
+        return [int(v) for v in value] if value is not None else []
+
+    def clients(self) -> list["Window"]:
+        """Every top-level window openbox manages, in mapping order."""
+        return [Window(self, wid) for wid in self._ids(self.root, "_NET_CLIENT_LIST")]
+
+    def find_windows(self, title: Optional[str] = None,
+                     owner: Optional[Callable[[Optional[int]], bool]] = None) -> list["Window"]:
+        return [w for w in self.clients()
+                if (title is None or w.title == title) and (owner is None or owner(w.pid))]
+
+    def wait_for_window(self, title: str, timeout: float = DEFAULT_TIMEOUT) -> "Window":
+        def shown():
+            return next((w for w in self.find_windows(title) if w.viewable()), None)
+
+        return wait_until(shown, timeout, f"window {title!r} on {self.name}")
+
+    def popups(self, owner: Callable[[Optional[int]], bool]) -> list["Window"]:
+        """Mapped override-redirect windows (menus, tooltips) of an owner: no window manager
+        sees them, so they are looked for among the root's children."""
+        found = []
+        for child in self.root.query_tree().children:
+            try:
+                attributes = child.get_attributes()
+                geometry = child.get_geometry()
+            except Xlib.error.XError:
+                continue
+            if attributes.override_redirect and attributes.map_state == Xlib.X.IsViewable \
+                    and (geometry.width > 1 or geometry.height > 1):
+                window = Window(self, child.id)
+                if owner(window.pid):
+                    found.append(window)
+        return found
+
+    def active_id(self) -> Optional[int]:
+        ids = self._ids(self.root, "_NET_ACTIVE_WINDOW")
+        return ids[0] if ids else None
+
+    def focus_id(self) -> Optional[int]:
+        """Where XTEST key presses go."""
+        focus = self.x.get_input_focus().focus
+        return focus.id if hasattr(focus, "id") else None
+
+    def tray(self, timeout: float = DEFAULT_TIMEOUT) -> "Window":
+        """Wine's own tray, shown as a small top-level window when no tray host runs."""
+        return self.wait_for_window("Wine System Tray", timeout)
+
+    # -- input and pictures -----------------------------------------------------------------
+
+    def xdotool(self, *args: str) -> None:
+        self.tool("xdotool", *args)
+
+    def key(self, *keys: str) -> None:
+        """Presses keys ("F12", "shift+F12", "alt+F4") into the focused window: XTEST events,
+        which Wine accepts; ``xdotool key --window`` sends synthetic ones that Wine ignores."""
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def grab(self, x: int = 0, y: int = 0, width: Optional[int] = None,
+             height: Optional[int] = None) -> numpy.ndarray:
+        """A part of the screen (default all of it) as an RGB array (rows, columns, 3)."""
+        width = self.width if width is None else width
+        height = self.height if height is None else height
+        image = self.root.get_image(x, y, width, height, Xlib.X.ZPixmap, 0xFFFFFFFF)
+        pixels = numpy.frombuffer(image.data, numpy.uint8).reshape(height, width, 4)
+        return numpy.ascontiguousarray(pixels[:, :, 2::-1])  # BGRX in memory
+
+    @contextlib.contextmanager
+    def patterned_root(self):
+        """A fine two-colour grid on the root window: unlike the program's black window, and any
+        shift or scaling of a screen copy shows."""
+        self.tool("xsetroot", "-mod", "7", "5", "-fg", "#ff8000", "-bg", "#208040")
+        try:
+            yield
+        finally:
+            self.tool("xsetroot", "-solid", "black", check=False)
+
+
+class Window:
+    """One top-level X window: under openbox, the client area of a Wine top-level window."""
+
+    def __init__(self, display: Display, wid: int):
+        self.display = display
+        self.wid = wid
+        self.xwin = display.x.create_resource_object("window", wid)
+
+    def __repr__(self) -> str:
+        return f"Window({self.wid:#x})"
+
+    def __eq__(self, other: object) -> bool:
+        return isinstance(other, Window) and other.wid == self.wid
+
+    def __hash__(self) -> int:
+        return self.wid
+
+    @property
+    def title(self) -> Optional[str]:
+        value = self.display._property(self.xwin, "_NET_WM_NAME")
+        return value.decode("utf-8", "replace") if isinstance(value, bytes) else None
+
+    @property
+    def pid(self) -> Optional[int]:
+        ids = self.display._ids(self.xwin, "_NET_WM_PID")
+        return ids[0] if ids else None
+
+    def exists(self) -> bool:
+        return self.wid in {w.wid for w in self.display.clients()}
+
+    def geometry(self) -> Optional[Geometry]:
+        """None once the window is gone."""
+        try:
+            size = self.xwin.get_geometry()
+            place = self.display.root.translate_coords(self.xwin, 0, 0)
+            state = self.xwin.get_attributes().map_state
+        except Xlib.error.XError:
+            return None
+        return Geometry(place.x, place.y, size.width, size.height, state == Xlib.X.IsViewable)
+
+    def viewable(self) -> bool:
+        geometry = self.geometry()
+        return geometry is not None and geometry.viewable
+
+    def frame(self) -> tuple[int, int, int, int]:
+        """The window with the window manager's frame: (left, top, right, bottom) on the root."""
+        g = self.geometry()
+        left, right, top, bottom = (self.display._ids(self.xwin, "_NET_FRAME_EXTENTS")
+                                    or [0, 0, 0, 0])
+        return g.x - left, g.y - top, g.x + g.width + right, g.y + g.height + bottom
+
+    def wait_viewable(self, timeout: float = DEFAULT_TIMEOUT) -> "Window":
+        wait_until(self.viewable, timeout, f"{self} to be shown")
+        return self
+
+    def wait_hidden(self, timeout: float = DEFAULT_TIMEOUT) -> None:
+        wait_until(lambda: not self.viewable(), timeout, f"{self} to be hidden")
+
+    def wait_geometry(self, predicate: Callable[[Geometry], bool],
+                      timeout: float = DEFAULT_TIMEOUT) -> Geometry:
+        """Wine moves and resizes asynchronously: polls until ``predicate`` holds."""
+        def check():
+            geometry = self.geometry()
+            return geometry if geometry is not None and predicate(geometry) else None
+
+        return wait_until(check, timeout, f"{self} geometry")
+
+    def stays_viewable(self, seconds: float) -> bool:
+        """Mapped at every poll for ``seconds``: a brief hide shows too."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self.viewable():
+                return False
+            time.sleep(POLL)
+        return True
+
+    def has_focus(self) -> bool:
+        return self.display.active_id() == self.wid and self.display.focus_id() == self.wid
+
+    def activate(self, timeout: float = DEFAULT_TIMEOUT, settle: float = 0.2) -> "Window":
+        """Asks openbox to activate the window until it keeps the focus.
+
+        The window manager's active window and the X input focus can disagree for a moment when
+        another window maps meanwhile, so both are checked, and the focus must then hold for
+        ``settle`` seconds: a window another program has just shown takes the focus a little
+        after it is mapped. No ``--sync``: it waits forever when the window manager declines. The
+        request is repeated: one that arrives while Wine is still mapping the window is dropped.
+        """
+        # Unchecked: a refused or early request fails now and then; the wait is the guard.
+        self._hold_focus(lambda: self.display.tool("xdotool", "windowactivate", str(self.wid),
+                                                   check=False), settle, 0.5, timeout)
+        return self
+
+    def focus_by_click(self, x: int, y: int, timeout: float = DEFAULT_TIMEOUT) -> None:
+        """Clicks a spot that does nothing until the window keeps the focus.
+
+        ``activate`` is not enough once a second window of the program has appeared: openbox
+        may still call the first one active while Wine already routes the keyboard to the new
+        one; only a real click makes both agree again. The first click is made even if X
+        already calls the window focused, since Wine may not agree.
+        """
+        self.click(x, y)
+        self._hold_focus(lambda: self.click(x, y), 0.3, 1.0, timeout, asked=True)
+
+    def _hold_focus(self, ask: Callable[[], None], settle: float, every: float, timeout: float,
+                    asked: bool = False) -> None:
+        last_ask = time.monotonic() if asked else 0.0
+        since: list[Optional[float]] = [None]
+
+        def held() -> bool:
+            nonlocal last_ask
+            now = time.monotonic()
+            if self.has_focus():
+                since[0] = since[0] or now
+                return now - since[0] >= settle
+            since[0] = None
+            if now - last_ask >= every:
+                last_ask = now
+                ask()
+            return False
+
+        wait_until(held, timeout, f"{self} to keep the focus")
+
+    def key(self, *keys: str) -> None:
+        """Activates the window, then presses the keys."""
+        self.activate()
+        self.display.key(*keys)
+
+    def type_text(self, text: str) -> None:
+        self.activate()
+        self.display.xdotool("type", "--delay", "30", "--", text)
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
+        """Clicks at (x, y) of the client area: real XTEST events, no activation needed."""
+        self.display.xdotool("mousemove", "--window", str(self.wid), str(x), str(y),
+                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+
+    def move(self, x: int, y: int) -> None:
+        self.display.xdotool("windowmove", str(self.wid), str(x), str(y))
+
+    def grab(self) -> numpy.ndarray:
+        """The client area as the screen shows it."""
+        g = self.geometry()
+        if g is None:
+            raise WaitTimeout(f"{self} is gone")
+        return self.display.grab(g.x, g.y, g.width, g.height)
