@@ -3,6 +3,7 @@ capture, and how often it wakes up. Run inside tests/e2e/session.py (scripts/ben
 
 from __future__ import annotations
 
+import os
 import sys
 import tempfile
 import time
