@@ -169,6 +169,22 @@ def wait_for_file(path: Path, size: Optional[int] = None, timeout: float = DEFAU
     return path.stat().st_size
 
 
+def press_for_shot(window: Window, folder: Path, keys: str = "F12",
+                   size: Optional[int] = None) -> tuple[Path, float, float]:
+    """Presses the keys and waits for the one new file to be complete: (file, time just before
+    the press, time it was seen)."""
+    before = files(folder)
+    window.activate()
+    pressed = time.time()
+    window.display.key(keys)
+    new = wait_for_new_files(folder, before)
+    seen = time.time()
+    assert len(new) == 1, f"{keys} wrote {[p.name for p in new]}"
+    d = window.display
+    wait_for_file(new[0], size or bmp_size(d.width, d.height, 32))
+    return new[0], pressed, seen
+
+
 def shot_name(locale: str, moment: time.struct_time) -> str:
     """The file name the program gives a shot taken at ``moment`` under ``locale``."""
     if locale.startswith("ru_RU"):

@@ -7,8 +7,8 @@ import time
 import pytest
 
 from program import (BMP_HEADER, assert_back_at, assert_still, bmp_header, bmp_size,
-                     differing_pixels, files, numbered, rgb, save_png, shot_base, shot_names,
-                     wait_for_file, wait_for_new_files)
+                     differing_pixels, numbered, press_for_shot, rgb, save_png, shot_base,
+                     shot_names, wait_for_file, wait_for_new_files)
 from xdisplay import Display, wait_until
 
 
@@ -16,21 +16,6 @@ from xdisplay import Display, wait_until
 def patterned(display):
     with display.patterned_root():
         yield
-
-
-def press_for_shot(window, folder, keys="F12", size=None):
-    """Presses the keys and waits for the one new file to be complete: (file, time just before
-    the press, time it was seen)."""
-    before = files(folder)
-    window.activate()
-    pressed = time.time()
-    window.display.key(keys)
-    new = wait_for_new_files(folder, before)
-    seen = time.time()
-    assert len(new) == 1, f"{keys} wrote {[p.name for p in new]}"
-    d = window.display
-    wait_for_file(new[0], size or bmp_size(d.width, d.height, 32))
-    return new[0], pressed, seen
 
 
 def expected_header(display, bits):

@@ -17,9 +17,8 @@ from pathlib import Path
 
 import pytest
 
-from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files,
-                     message_box_texts, shot_base, wait_for_file, wait_for_new_files,
-                     windows_path)
+from program import (SETTLE, TITLE, assert_back_at, assert_still, files, message_box_texts,
+                     press_for_shot, shot_base, windows_path)
 from xdisplay import wait_until
 
 pytestmark = [
@@ -119,12 +118,7 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
 
     # With the cause gone the next shot is written as usual.
     cure()
-    window.activate()
-    pressed = time.time()
-    display.key("F12")
-    path = wait_for_new_files(folder, set())[0]
-    seen = time.time()
-    wait_for_file(path, bmp_size(display.width, display.height, 32))
+    path, pressed, seen = press_for_shot(window, folder)
     shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
     assert_back_at(window, g)
     assert_still(folder, {path})

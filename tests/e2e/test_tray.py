@@ -7,8 +7,7 @@ import time
 import pytest
 
 from design import IMAGE4, IMAGE5, centre
-from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files, shot_base,
-                     wait_for_file, wait_for_new_files)
+from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot, shot_base)
 from xdisplay import wait_until
 
 ICON = (10, 10)  # inside the first icon of Wine's tray window
@@ -90,17 +89,12 @@ def test_image5_does_nothing(start, display, folder):
     assert files(folder) == set()
 
 
-def test_f12_works_after_the_return_from_the_tray(start, display, folder):
+def test_f12_works_after_the_return_from_the_tray(start, folder):
     program, window = start()
     g = window.geometry()
     to_tray(window).click(*ICON)
     assert_restored(program, window, g)
-    window.activate()
-    pressed = time.time()
-    display.key("F12")
-    path = wait_for_new_files(folder, set())[0]
-    seen = time.time()
-    wait_for_file(path, bmp_size(display.width, display.height, 32))
+    path, pressed, seen = press_for_shot(window, folder)
     shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
     assert_back_at(window, g)
     assert_still(folder, {path})
