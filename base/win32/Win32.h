@@ -1,11 +1,12 @@
 #pragma once
 // The Win32 vocabulary every layer's Windows side shares: texts at the boundary, the system's
-// error texts and one move-only owner type for every kind of handle.
+// error texts and the owner of kernel handles.
 #include <windows.h>
 
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "base/Owned.h"
 
 namespace win32 {
 
@@ -24,40 +25,7 @@ std::u16string SystemMessage(DWORD code);
 // Throws base::Error with what and the system's text for the last error.
 [[noreturn]] void ThrowLastError(std::u16string_view what);
 
-// One owner of one handle: moves, never copies, so no handle is released twice.
-template <class Handle, auto Release, Handle Empty = Handle{}>
-class Owned {
-public:
-    Owned() = default;
-    explicit Owned(Handle handle) noexcept : handle_(handle) {}
-    ~Owned() { reset(); }
-    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, Empty)) {}
-    Owned& operator=(Owned&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, Empty);
-        }
-        return *this;
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-
-    Handle get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != Empty; }
-    Handle release() noexcept { return std::exchange(handle_, Empty); }
-    void reset(Handle handle = Empty) noexcept {
-        if (handle_ != Empty) Release(handle_);
-        handle_ = handle;
-    }
-    // For functions that hand a new handle out through a pointer: the old one goes first.
-    Handle* put() noexcept {
-        reset();
-        return &handle_;
-    }
-
-private:
-    Handle handle_ = Empty;
-};
+using base::Owned;
 
 inline void CloseKernelHandle(HANDLE handle) noexcept { ::CloseHandle(handle); }
 

@@ -1,0 +1,91 @@
+#include "ui/x11/X11.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/Error.h"
+
+namespace x11 {
+
+namespace {
+
+// A window gone before the server heard of its end (a tray, a closed window) makes X report an
+// error about it. That is no reason to end the program, which Xlib's own handler would do.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+std::vector<std::pair<::Window, EventHandler*>>& Listeners() {
+    static std::vector<std::pair<::Window, EventHandler*>> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+const Connection& X() {
+    static const Connection connection = [] {
+        Connection c;
+        c.display = XOpenDisplay(nullptr);
+        if (!c.display) {
+            throw base::Error(u"Не удалось подключиться к экрану X: переменная DISPLAY не задана "
+                              u"или сервер недоступен.");
+        }
+        XSetErrorHandler(IgnoreError);
+        c.screen = DefaultScreen(c.display);
+        c.root = RootWindow(c.display, c.screen);
+        c.visual = DefaultVisual(c.display, c.screen);
+        c.depth = DefaultDepth(c.display, c.screen);
+        c.colormap = DefaultColormap(c.display, c.screen);
+        return c;
+    }();
+    return connection;
+}
+
+Atom AtomOf(const char* name) {
+    static std::unordered_map<std::string, Atom> atoms;
+    const auto found = atoms.find(name);
+    if (found != atoms.end()) return found->second;
+    const Atom atom = XInternAtom(X().display, name, False);
+    atoms.emplace(name, atom);
+    return atom;
+}
+
+void Listen(::Window window, EventHandler& handler) { Listeners().emplace_back(window, &handler); }
+
+void StopListening(::Window window, const EventHandler& handler) noexcept {
+    std::erase_if(Listeners(), [&](const auto& entry) {
+        return entry.first == window && entry.second == &handler;
+    });
+}
+
+void Deliver(const XEvent& event) {
+    const ::Window window = event.xany.window;
+    // A handler may stop listening, or destroy others, while it handles the event: each is
+    // looked up again before it is called.
+    std::vector<EventHandler*> handlers;
+    for (const auto& [listened, handler] : Listeners()) {
+        if (listened == window) handlers.push_back(handler);
+    }
+    for (EventHandler* handler : handlers) {
+        const auto& now = Listeners();
+        const bool still = std::any_of(now.begin(), now.end(), [&](const auto& entry) {
+            return entry.first == window && entry.second == handler;
+        });
+        if (still) handler->Handle(event);
+    }
+}
+
+void SetUtf8Property(::Window window, const char* property, std::string_view text) {
+    XChangeProperty(X().display, window, AtomOf(property), AtomOf("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+}
+
+void SetLongsProperty(::Window window, const char* property, Atom type, const long* values,
+                      int count) {
+    XChangeProperty(X().display, window, AtomOf(property), type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), count);
+}
+
+}  // namespace x11

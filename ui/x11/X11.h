@@ -1,0 +1,61 @@
+#pragma once
+// The X11 vocabulary of the Linux backend: the program's one connection, atoms by name, the
+// receivers of window events, and owners of X resources.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string_view>
+
+#include "base/Owned.h"
+
+namespace x11 {
+
+// The connection every window, font and picture of the program lives on.
+struct Connection {
+    Display* display = nullptr;
+    int screen = 0;
+    ::Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+};
+
+// Opened at first use, from DISPLAY; throws base::Error when there is no display to open.
+const Connection& X();
+
+// An atom by its name, interned once.
+Atom AtomOf(const char* name);
+
+// Whoever handles the events of a window (the root window included). Several may listen to one.
+class EventHandler {
+public:
+    virtual void Handle(const XEvent& event) = 0;
+
+protected:
+    ~EventHandler() = default;
+};
+
+void Listen(::Window window, EventHandler& handler);
+void StopListening(::Window window, const EventHandler& handler) noexcept;
+// Hands the event to every handler of its window.
+void Deliver(const XEvent& event);
+
+// Texts at the boundary: X wants UTF-8.
+inline void FreeXData(void* data) noexcept {
+    if (data) XFree(data);
+}
+inline void FreeGc(GC gc) noexcept { XFreeGC(X().display, gc); }
+inline void FreePixmap(Pixmap pixmap) noexcept { XFreePixmap(X().display, pixmap); }
+inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(X().display, window); }
+
+using OwnedGc = base::Owned<GC, FreeGc>;
+using OwnedPixmap = base::Owned<Pixmap, FreePixmap>;
+using OwnedWindow = base::Owned<::Window, DestroyXWindow>;
+
+// Sets a UTF-8 text property (_NET_WM_NAME and the like).
+void SetUtf8Property(::Window window, const char* property, std::string_view text);
+// Sets a list of 32-bit values (CARDINAL, ATOM, WINDOW…) as X wants them: one long each.
+void SetLongsProperty(::Window window, const char* property, Atom type, const long* values,
+                      int count);
+
+}  // namespace x11
