@@ -40,7 +40,8 @@ ScreenImage::ScreenImage(int width, int height) {
             if (address && address != reinterpret_cast<void*>(-1)) {
                 segment.shmaddr = image_->data = static_cast<char*>(address);
                 segment.readOnly = False;
-                const bool attached = XShmAttach(x.display, &segment) && !SyncFailed();
+                const ErrorTrap trap;
+                const bool attached = XShmAttach(x.display, &segment) && !trap.Failed();
                 // Marked for removal now: it goes with the last detach, even after a crash.
                 shmctl(segment.shmid, IPC_RMID, nullptr);
                 if (attached) {
@@ -80,12 +81,13 @@ ScreenImage::~ScreenImage() {
 
 void ScreenImage::ReadScreen(int x, int y) {
     const auto& c = X();
+    const ErrorTrap trap;
     const bool read =
         segment_ ? XShmGetImage(c.display, c.root, image_, x, y, AllPlanes) != False
                  : XGetSubImage(c.display, c.root, x, y, static_cast<unsigned>(image_->width),
                                 static_cast<unsigned>(image_->height), AllPlanes, ZPixmap, image_,
                                 0, 0) != nullptr;
-    if (!read || SyncFailed()) throw base::Error(u"Не удалось прочитать изображение экрана.");
+    if (!read || trap.Failed()) throw base::Error(u"Не удалось прочитать изображение экрана.");
 }
 
 }  // namespace x11

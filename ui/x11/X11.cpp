@@ -51,7 +51,12 @@ const Connection& X() {
     return connection;
 }
 
-bool SyncFailed() {
+ErrorTrap::ErrorTrap() {
+    XSync(X().display, False);
+    failed = false;
+}
+
+bool ErrorTrap::Failed() const {
     XSync(X().display, False);
     return std::exchange(failed, false);
 }
