@@ -2,8 +2,8 @@
 """Writes each size of app.ico and window.ico as its own PNG in icons/ (app-32.png, window-16.png…).
 
 The Linux build embeds these PNGs instead of the .ico files, and installs the app-*.png ones as the
-menu icon. The build does not run this: the PNGs are committed, so rerun it by hand
-(/usr/bin/python3 resources/icons.py) after draw.sh has redrawn the icons.
+menu icon. The build does not run this: the PNGs are committed. draw.sh runs it after redrawing
+the icons; run it by hand (/usr/bin/python3 resources/icons.py) after changing an .ico otherwise.
 """
 from pathlib import Path
 
