@@ -29,8 +29,9 @@ ScreenImage::ScreenImage(int width, int height) {
     const auto& x = X();
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     if (UseSharedMemory()) {
-        // Kept for the image's life: the server writes the screen straight into it.
-        XShmSegmentInfo segment{};
+        // Kept for the image's life: the server writes the screen straight into it. The image
+        // refers to the segment's description, so that lives in this object, not on the stack.
+        XShmSegmentInfo& segment = segment_.emplace();
         image_ = XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
                                  nullptr, &segment, w, h);
         if (image_) {
@@ -44,10 +45,7 @@ ScreenImage::ScreenImage(int width, int height) {
                 const bool attached = XShmAttach(x.display, &segment) && !trap.Failed();
                 // Marked for removal now: it goes with the last detach, even after a crash.
                 shmctl(segment.shmid, IPC_RMID, nullptr);
-                if (attached) {
-                    segment_ = segment;
-                    return;
-                }
+                if (attached) return;
                 shmdt(address);
             } else if (segment.shmid >= 0) {
                 shmctl(segment.shmid, IPC_RMID, nullptr);
@@ -56,6 +54,7 @@ ScreenImage::ScreenImage(int width, int height) {
             XDestroyImage(image_);
             image_ = nullptr;
         }
+        segment_.reset();
     }
     // No shared memory with the server (a remote display): the screen comes over the wire.
     image_ = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, nullptr,
