@@ -29,7 +29,7 @@ void RefuseWayland() {
 // Nearest-pixel copy of the source onto the destination box of the target (both in the
 // screen's format), clipped to the target.
 void Stretch(const XImage& source, XImage& target, base::Bounds box) {
-    const int bytes = target.bits_per_pixel / 8;
+    const auto bytes = static_cast<std::ptrdiff_t>(target.bits_per_pixel / 8);
     const int x0 = std::max(box.left, 0), x1 = std::min(box.left + box.width, target.width);
     const int y0 = std::max(box.top, 0), y1 = std::min(box.top + box.height, target.height);
     for (int y = y0; y < y1; ++y) {
