@@ -10,6 +10,7 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/x11/Native.h"
+#include "ui/x11/Screen.h"
 
 namespace ui {
 
@@ -90,6 +91,10 @@ void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::B
         sourceBox.height <= 0) {
         return;
     }
+    // Screen coordinates start at the primary monitor, as on Windows.
+    const base::Bounds monitor = x11::PrimaryMonitor();
+    sourceBox.left += monitor.left;
+    sourceBox.top += monitor.top;
     x11::ScreenImage& image = *bitmap->GetNative().image;
     const XImage& pixels = image.Image();
     const bool whole = destination.left == 0 && destination.top == 0 &&

@@ -23,7 +23,7 @@
 
 namespace x11 {
 
-inline void CloseXftFont(XftFont* font) noexcept { XftFontClose(X().display, font); }
+inline void CloseXftFont(XftFont* font) noexcept { XftFontClose(OpenedDisplay(), font); }
 inline void DestroyXftDraw(XftDraw* draw) noexcept { XftDrawDestroy(draw); }
 using OwnedXftFont = base::Owned<XftFont*, CloseXftFont>;
 using OwnedXftDraw = base::Owned<XftDraw*, DestroyXftDraw>;
