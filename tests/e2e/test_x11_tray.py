@@ -48,7 +48,7 @@ class Probe:
             assert self.proc.poll() is None, f"the probe ended with {self.proc.returncode}"
             return self.lines.count(line) >= count
 
-        wait_until(seen, 30, f"{line!r} from the probe")
+        wait_until(seen, 30, f"{line!r} from the probe, which said {self.lines}")
 
     def send(self, command: str) -> None:
         self.proc.stdin.write(f"{command}\n".encode())
@@ -62,8 +62,9 @@ class Probe:
 
     def clicks(self) -> int:
         """Clicks so far, once everything that reached the probe before now is handled."""
+        answers = self.lines.count("pong") + 1  # counted before the answer can come
         self.send("ping")
-        self.wait_line("pong", self.lines.count("pong") + 1)
+        self.wait_line("pong", answers)
         return sum(1 for line in self.lines if line.startswith("click "))
 
     def close(self) -> None:

@@ -36,8 +36,7 @@ public:
             return;
         }
         pending_.append(buffer, static_cast<std::size_t>(got));
-        for (auto end = pending_.find('\n'); end != std::string::npos;
-             end = pending_.find('\n')) {
+        for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
             const std::string command = pending_.substr(0, end);
             pending_.erase(0, end + 1);
             Run(command);

@@ -1,5 +1,5 @@
-// The probe's icon (a test picture) until the program's own resources are built on Linux: weak, so the real one
-// takes its place once it is linked in.
+// The probe's icon (a test picture) until the program's own resources are built on Linux: weak, so
+// the real one takes its place once it is linked in.
 #include <cmath>
 #include <cstdint>
 
@@ -18,7 +18,7 @@ Pixels Disc(int size) {
             const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
             const double inside = radius + 0.5 - std::sqrt(dx * dx + dy * dy);
             const double cover = inside >= 1 ? 1 : inside <= 0 ? 0 : inside;
-            const auto alpha = static_cast<std::uint32_t>(cover * 255 + 0.5);
+            const auto alpha = static_cast<std::uint32_t>(std::lround(cover * 255));
             picture.argb.push_back(alpha << 24 | 0xE02020u);
         }
     }
