@@ -10,13 +10,27 @@ from pathlib import Path
 from typing import Iterator, Optional
 
 import dbus
+import numpy
 import pytest
+from PIL import Image
 
 from trayhosts import ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, embedded_windows
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 TITLE = "tray_probe"  # the probe's title: its executable's name
+ICONS = Path(__file__).resolve().parents[2] / "resources/icons"
 ITEM_PREFIX = "org.kde.StatusNotifierItem-"
+
+
+def main_icon() -> list[tuple[int, int, bytes]]:
+    """MAINICON as its PNGs hold it, smallest first, each pixel A, R, G, B."""
+    sizes = []
+    for path in ICONS.glob("app-*.png"):
+        with Image.open(path) as picture:
+            rgba = numpy.asarray(picture.convert("RGBA"))
+        argb = numpy.roll(rgba, 1, axis=2)  # R G B A -> A R G B
+        sizes.append((picture.width, picture.height, argb.tobytes()))
+    return sorted(sizes)
 
 
 class Probe:
@@ -147,14 +161,9 @@ def test_the_item_registers_with_its_properties(bus, watcher, probe):
     icon_name, icon, title, description = properties["ToolTip"]
     assert (icon_name, list(icon), title, description) == ("", [], TITLE, "")
 
-    # The probe's icon: a red disc, 16 and 32 px; A, R, G, B bytes, the corner transparent.
+    # The program's icon at each size, pixel for pixel: A, R, G, B bytes.
     pixmaps = [(int(w), int(h), bytes(data)) for w, h, data in properties["IconPixmap"]]
-    assert [(w, h) for w, h, _ in pixmaps] == [(16, 16), (32, 32)]
-    for width, height, data in pixmaps:
-        assert len(data) == width * height * 4
-        centre = ((height // 2) * width + width // 2) * 4
-        assert data[centre:centre + 4] == bytes([0xFF, 0xE0, 0x20, 0x20])
-        assert data[0] == 0
+    assert pixmaps == main_icon()
 
 
 def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
@@ -253,13 +262,12 @@ def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, ho
     window = docked(display)
     assert window["width"] >= 22
 
-    # The red disc in the middle, the tray's own background in the corner; drawn once the probe
-    # has its first Expose.
+    # The icon fitted into the window, the tray's own background around it (the transparent
+    # corner); drawn once the probe has its first Expose.
     def drawn():
         picture = display.grab(window["x"], window["y"], window["width"], window["height"])
-        red, green, blue = (int(c) for c in picture[window["height"] // 2, window["width"] // 2])
-        return red > 200 and green < 60 and blue < 60 and \
-            tuple(picture[0, 0]) != tuple(picture[window["height"] // 2, window["width"] // 2])
+        background = picture[0, 0]
+        return (picture != background).any(axis=2).mean() > 0.4
 
     wait_until(drawn, 30, "the icon drawn in the tray")
 
