@@ -239,9 +239,10 @@ def assert_not_shown(display: Display) -> None:
                "the icon's window to go")
 
 
-def click(display: Display, window: dict, button: int = 1) -> None:
-    display.xdotool("mousemove", str(window["x"] + window["width"] // 2),
-                    str(window["y"] + window["height"] // 2), "click", str(button))
+def click(display: Display, window: dict, button: int = 1, dx: int = 0, times: int = 1) -> None:
+    display.xdotool("mousemove", str(window["x"] + window["width"] // 2 + dx),
+                    str(window["y"] + window["height"] // 2),
+                    "click", "--repeat", str(times), "--delay", "30", str(button))
 
 
 @pytest.fixture(params=["no watcher", "no session bus"])
@@ -275,7 +276,8 @@ def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, ho
     assert p.clicks() == 0
     click(display, window)
     assert p.clicks() == 1
-    click(display, window)
+    # A double click (elsewhere, so it pairs with nothing before) is one click, as on Windows.
+    click(display, window, dx=5, times=2)
     assert p.clicks() == 2
 
 

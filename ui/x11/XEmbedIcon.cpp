@@ -201,10 +201,16 @@ void XEmbedIcon::Handle(const XEvent& event) {
         case ButtonPress:
         case ButtonRelease:
             if (window && event.xbutton.window == window && onMouse_) {
-                const bool left = event.xbutton.button == Button1;
-                onMouse_(!left                       ? ui::MouseEvent::Other
-                         : event.type == ButtonPress ? ui::MouseEvent::LeftDown
-                                                     : ui::MouseEvent::LeftUp);
+                const XButtonEvent& button = event.xbutton;
+                if (button.button != Button1) {
+                    presses_.Reset();
+                    onMouse_(ui::MouseEvent::Other);
+                } else if (event.type == ButtonPress) {
+                    // A quick second press is a double click, as the Windows tray reports it.
+                    onMouse_(presses_.Press(button.x, button.y, button.time));
+                } else {
+                    onMouse_(ui::MouseEvent::LeftUp);
+                }
             }
             return;
         default: return;
