@@ -19,6 +19,7 @@ import numpy
 import Xlib.display
 import Xlib.error
 import Xlib.X
+import Xlib.Xatom
 
 DEFAULT_TIMEOUT = 30.0
 POLL = 0.05
@@ -116,8 +117,9 @@ class Display:
 
     def __init__(self, width: int = 1280, height: int = 800, depth: int = 24,
                  log_dir: Optional[Path] = None, keyboard: str = "us,ru",
-                 attach: Optional[str] = None):
-        """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing."""
+                 attach: Optional[str] = None, server_args: tuple[str, ...] = ()):
+        """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing.
+        ``server_args`` go to Xvfb as well ("-extension", "MIT-SHM" takes an extension away)."""
         self._procs: list[subprocess.Popen] = []
         self._stack = contextlib.ExitStack()
         self.x: Optional[Xlib.display.Display] = None
@@ -126,7 +128,7 @@ class Display:
                 self._connect(attach)
             else:
                 self.width, self.height, self.depth = width, height, depth
-                self._start(log_dir, keyboard)
+                self._start(log_dir, keyboard, server_args)
         except BaseException:
             self.close()
             raise
@@ -145,12 +147,14 @@ class Display:
         log_dir.mkdir(parents=True, exist_ok=True)
         return self._stack.enter_context(open(log_dir / name, "ab"))
 
-    def _start(self, log_dir: Optional[Path], keyboard: str) -> None:
+    def _start(self, log_dir: Optional[Path], keyboard: str,
+               server_args: tuple[str, ...]) -> None:
         read_end, write_end = os.pipe()
         try:
             xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset"],
+                 f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset",
+                 *server_args],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=self._log(log_dir, "xvfb.log"), start_new_session=True,
                 preexec_fn=die_with_parent)
@@ -236,6 +240,38 @@ class Display:
     def _ids(self, window, name: str) -> list[int]:
         value = self._property(window, name)
         return [int(v) for v in value] if value is not None else []
+
+    def resources(self) -> Optional[bytes]:
+        """The X resources on the root window (RESOURCE_MANAGER, what ``xrdb`` loads), or None
+        when there are none."""
+        value = self._property(self.root, "RESOURCE_MANAGER", Xlib.Xatom.STRING)
+        return bytes(value) if value is not None else None
+
+    def set_resources(self, text: Optional[bytes]) -> None:
+        """Replaces the root window's X resources; None removes them."""
+        atom = self.atom("RESOURCE_MANAGER")
+        if text is None:
+            self.root.delete_property(atom)
+        else:
+            self.root.change_property(atom, Xlib.Xatom.STRING, 8, text)
+        self.x.sync()
+
+    def xft_dpi(self) -> Optional[int]:
+        """Xft.dpi from the X resources: the dpi native programs lay text out for."""
+        for line in (self.resources() or b"").decode("latin-1").splitlines():
+            name, _, value = line.partition(":")
+            if name.strip() == "Xft.dpi":
+                return int(float(value.strip()))
+        return None
+
+    def set_xft_dpi(self, dpi: Optional[int]) -> None:
+        """Sets Xft.dpi, or removes it (None), keeping the other resources."""
+        lines = [line for line in (self.resources() or b"").decode("latin-1").splitlines()
+                 if line.partition(":")[0].strip() != "Xft.dpi"]
+        if dpi is not None:
+            lines.append(f"Xft.dpi:\t{dpi}")
+        self.set_resources("".join(f"{line}\n" for line in lines).encode("latin-1")
+                           if lines else None)
 
     def clients(self) -> list["Window"]:
         """Every top-level window openbox manages, in mapping order."""
