@@ -20,6 +20,7 @@ import pytest
 from builds import BUILD, WINDOWS
 from program import NativeProgram, Program, WineProgram
 from sessionbus import SessionBus
+from tray import StatusNotifierTray, WineTray
 from wineprefix import WinePrefix
 from xdisplay import Display, WaitTimeout, wait_until
 
@@ -154,6 +155,18 @@ def dpi(request, display: Display) -> Iterator:
 
 
 @pytest.fixture
+def tray(request, display: Display) -> Iterator:
+    """The notification area the program's icon goes to: Wine's tray window, or a stand-in
+    panel on the native program's session bus."""
+    if BUILD == WINDOWS:
+        area = WineTray(display)
+    else:
+        area = StatusNotifierTray(request.getfixturevalue("bus")["DBUS_SESSION_BUS_ADDRESS"])
+    yield area
+    area.close()
+
+
+@pytest.fixture
 def no_windows_left(display: Display) -> None:
     """Gives windows of programs ended before the time to go. Only a help: a test that needs an
     empty screen compares with a grab taken afterwards, so a window that stays does no harm."""
@@ -165,8 +178,8 @@ def no_windows_left(display: Display) -> None:
 
 
 class UrlRecorder:
-    """An ``xdg-open`` stand-in first on the program's PATH: Wine hands addresses to it, and it
-    only writes each call's arguments as a line."""
+    """An ``xdg-open`` stand-in first on the program's PATH: Wine, and the native build, hand
+    addresses to it, and it only writes each call's arguments as a line."""
 
     def __init__(self, folder: Path):
         self.log = folder / "opened.txt"
