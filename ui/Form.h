@@ -42,6 +42,8 @@ private:
     friend class GraphicControl;
     friend class WindowedControl;
     friend class Timer;
+    // Marks a box of the client area to be drawn again.
+    void Invalidate(base::Bounds box) const noexcept;
     void Add(GraphicControl& control);
     void Remove(const GraphicControl& control) noexcept;
     void Add(WindowedControl& control);

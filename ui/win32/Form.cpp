@@ -111,6 +111,8 @@ bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE;
 
 bool Form::IsMainForm() const { return App().MainForm() == this; }
 
+void Form::Invalidate(base::Bounds box) const noexcept { native_->Invalidate(box); }
+
 void Form::Add(GraphicControl& control) {
     native_->controls.push_back(&control);
     native_->Invalidate(control.GetBounds());

@@ -67,10 +67,10 @@ void RunUntil(const std::function<bool()>& done) {
         for (Source* source : snapshot) {
             if (!Registered(source)) continue;  // gone while another was handled
             const int fd = source->Fd();
-            const bool ready = fd >= 0 && std::any_of(files.begin() + 1, files.end(),
-                                                      [fd](const pollfd& file) {
-                                                          return file.fd == fd && file.revents;
-                                                      });
+            const bool ready =
+                fd >= 0 && std::any_of(files.begin() + 1, files.end(), [fd](const pollfd& file) {
+                    return file.fd == fd && file.revents;
+                });
             const auto deadline = source->Deadline();
             if (ready || (deadline && *deadline <= now)) {
                 ui::App().Dispatch([source] { source->Dispatch(); });

@@ -1,5 +1,8 @@
 #include "ui/x11/X11.h"
 
+#include <X11/Xatom.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -14,7 +17,12 @@ namespace {
 
 // A window gone before the server heard of its end (a tray, a closed window) makes X report an
 // error about it. That is no reason to end the program, which Xlib's own handler would do.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+bool failed = false;
+
+int IgnoreError(Display*, XErrorEvent*) {
+    failed = true;
+    return 0;
+}
 
 std::vector<std::pair<::Window, EventHandler*>>& Listeners() {
     static std::vector<std::pair<::Window, EventHandler*>> listeners;
@@ -28,8 +36,9 @@ const Connection& X() {
         Connection c;
         c.display = XOpenDisplay(nullptr);
         if (!c.display) {
-            throw base::Error(u"Не удалось подключиться к экрану X: переменная DISPLAY не задана "
-                              u"или сервер недоступен.");
+            throw base::Error(
+                u"Не удалось подключиться к экрану X: переменная DISPLAY не задана "
+                u"или сервер недоступен.");
         }
         XSetErrorHandler(IgnoreError);
         c.screen = DefaultScreen(c.display);
@@ -40,6 +49,11 @@ const Connection& X() {
         return c;
     }();
     return connection;
+}
+
+bool SyncFailed() {
+    XSync(X().display, False);
+    return std::exchange(failed, false);
 }
 
 Atom AtomOf(const char* name) {
@@ -86,6 +100,34 @@ void SetLongsProperty(::Window window, const char* property, Atom type, const lo
                       int count) {
     XChangeProperty(X().display, window, AtomOf(property), type, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values), count);
+}
+
+void SetIdentity(::Window window, std::string_view caption) {
+    const auto& x = X();
+    const std::string name(caption);
+    SetUtf8Property(window, "_NET_WM_NAME", name);
+    XTextProperty text{};
+    char* list[] = {const_cast<char*>(name.c_str())};
+    if (Xutf8TextListToTextProperty(x.display, list, 1, XStdICCTextStyle, &text) >= Success) {
+        XSetWMName(x.display, window, &text);
+        FreeXData(text.value);
+    }
+    XClassHint cls{const_cast<char*>("snimar"), const_cast<char*>("Snimar")};
+    XSetClassHint(x.display, window, &cls);
+    // _NET_WM_PID means something only with the machine beside it.
+    char host[256] = {};
+    if (::gethostname(host, sizeof(host) - 1) == 0) {
+        char* hosts[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(hosts, 1, &machine)) {
+            XSetWMClientMachine(x.display, window, &machine);
+            FreeXData(machine.value);
+        }
+    }
+    const long pid = ::getpid();
+    SetLongsProperty(window, "_NET_WM_PID", XA_CARDINAL, &pid, 1);
+    Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
+    XSetWMProtocols(x.display, window, protocols, 1);
 }
 
 }  // namespace x11

@@ -23,6 +23,10 @@ struct Connection {
 // Opened at first use, from DISPLAY; throws base::Error when there is no display to open.
 const Connection& X();
 
+// Waits until the server has handled every request sent so far; true when any of them failed
+// since the last call. X reports failures late and apart from the call that caused them.
+bool SyncFailed();
+
 // An atom by its name, interned once.
 Atom AtomOf(const char* name);
 
@@ -51,6 +55,10 @@ inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(X().displa
 using OwnedGc = base::Owned<GC, FreeGc>;
 using OwnedPixmap = base::Owned<Pixmap, FreePixmap>;
 using OwnedWindow = base::Owned<::Window, DestroyXWindow>;
+
+// Names a top-level window of the program: its title, class, process and machine, and asks for
+// the window manager's close request instead of being destroyed.
+void SetIdentity(::Window window, std::string_view caption);
 
 // Sets a UTF-8 text property (_NET_WM_NAME and the like).
 void SetUtf8Property(::Window window, const char* property, std::string_view text);

@@ -1,7 +1,6 @@
 #include "ui/GraphicControl.h"
 
 #include "ui/Form.h"
-#include "ui/win32/Native.h"
 
 namespace ui {
 
@@ -33,7 +32,7 @@ void GraphicControl::SetBounds(base::Bounds bounds) {
 }
 
 void GraphicControl::Invalidate() const {
-    if (visible_) owner_.GetNative().Invalidate(bounds_);
+    if (visible_) owner_.Invalidate(bounds_);
 }
 
 }  // namespace ui

@@ -1,0 +1,79 @@
+// The screen's rows as a BMP file holds them, for every pixel format X may hand out.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "ui/x11/PixelFormat.h"
+
+namespace {
+
+std::vector<std::byte> Bytes(std::initializer_list<int> values) {
+    std::vector<std::byte> bytes;
+    for (const int v : values) bytes.push_back(static_cast<std::byte>(v));
+    return bytes;
+}
+
+TEST(PixelFormat, RowsBecomeBmpRows) {
+    const struct {
+        const char* name;
+        x11::PixelFormat format;
+        std::vector<std::byte> from;
+        int width;
+        std::vector<std::byte> dib;
+        std::uint16_t bits;
+    } cases[] = {
+        {"32 bits: the undefined fourth byte is cleared",
+         {32, 0xFF0000, 0xFF00, 0xFF, false},
+         Bytes({0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03, 0x7F}),
+         2,
+         Bytes({0x10, 0x20, 0x30, 0, 0x01, 0x02, 0x03, 0}),
+         32},
+        {"32 bits, red and blue swapped",
+         {32, 0xFF, 0xFF00, 0xFF0000, false},
+         Bytes({0x10, 0x20, 0x30, 0xFF}),
+         1,
+         Bytes({0x30, 0x20, 0x10, 0}),
+         32},
+        {"32 bits, most significant byte first",
+         {32, 0xFF0000, 0xFF00, 0xFF, true},
+         Bytes({0xAA, 0x30, 0x20, 0x10}),
+         1,
+         Bytes({0x10, 0x20, 0x30, 0}),
+         32},
+        // 5-6-5 white, pure red, pure green, pure blue.
+        {"16 bits 5-6-5 become 5-5-5",
+         {16, 0xF800, 0x07E0, 0x001F, false},
+         Bytes({0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00}),
+         4,
+         Bytes({0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00}),
+         16},
+        {"16 bits 5-5-5 stay",
+         {16, 0x7C00, 0x03E0, 0x001F, false},
+         Bytes({0x34, 0x12}),
+         1,
+         Bytes({0x34, 0x12}),
+         16},
+        {"24 bits packed",
+         {24, 0xFF0000, 0xFF00, 0xFF, false},
+         Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}),
+         2,
+         Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}),
+         24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(x11::Supported(c.format));
+        EXPECT_EQ(x11::DibBitsPerPixel(c.format), c.bits);
+        std::vector<std::byte> dib(c.dib.size(), std::byte{0xEE});
+        x11::ToDibRow(c.format, c.from.data(), c.width, dib.data());
+        EXPECT_EQ(dib, c.dib);
+    }
+}
+
+TEST(PixelFormat, RefusesWhatNoBmpRowCanHold) {
+    EXPECT_FALSE(x11::Supported({8, 0, 0, 0, false}));  // a palette
+    EXPECT_FALSE(x11::Supported({12, 0xF00, 0xF0, 0xF, false}));
+}
+
+}  // namespace

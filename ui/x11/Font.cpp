@@ -1,0 +1,76 @@
+#include "ui/Font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <string>
+
+#include "base/Error.h"
+#include "ui/x11/Native.h"
+
+namespace ui {
+
+namespace {
+
+// The windows are laid out for Tahoma. Fontconfig does not list the free Tahoma that comes with
+// Wine's fonts, so the program adds it for itself alone; without it fontconfig's best match
+// stands in.
+void AddTahoma() {
+    static const bool added = [] {
+        for (const char* file :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+        }
+        return true;
+    }();
+    (void)added;
+}
+
+int Scaled(int fontUnits, int pixelSize, int unitsPerEm) {
+    return static_cast<int>(std::lround(static_cast<double>(fontUnits) * pixelSize / unitsPerEm));
+}
+
+}  // namespace
+
+Font::Font(std::u16string_view face, int pixelHeight) : native_(std::make_unique<Native>()) {
+    AddTahoma();
+    const auto& x = x11::X();
+    const std::string family = base::ToUtf8(face);
+    native_->font.reset(XftFontOpen(x.display, x.screen, XFT_FAMILY, XftTypeString, family.c_str(),
+                                    XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixelHeight),
+                                    nullptr));
+    if (!native_->font) throw base::Error(u"Не удалось создать шрифт.");
+    XftFont* font = native_->font.get();
+    // A text's height as Windows counts it: the font's own ascent and descent for Windows, each
+    // rounded at this size. Xft's are a pixel or more smaller, and the layouts' dpi rule would
+    // shrink every window for it.
+    native_->ascent = font->ascent;
+    native_->height = font->ascent + font->descent;
+    if (FT_Face ft = XftLockFace(font)) {
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        if (os2 && ft->units_per_EM && os2->usWinAscent) {
+            native_->ascent = Scaled(os2->usWinAscent, pixelHeight, ft->units_per_EM);
+            native_->height =
+                native_->ascent + Scaled(os2->usWinDescent, pixelHeight, ft->units_per_EM);
+        }
+        XftUnlockFace(font);
+    }
+}
+
+Font::~Font() = default;
+Font::Font(Font&&) noexcept = default;
+Font& Font::operator=(Font&&) noexcept = default;
+
+TextSize Font::Measure(std::u16string_view text) const {
+    const std::string utf8 = base::ToUtf8(text);
+    XGlyphInfo extents{};
+    XftTextExtentsUtf8(x11::X().display, native_->font.get(),
+                       reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()),
+                       &extents);
+    return {extents.xOff, native_->height};
+}
+
+}  // namespace ui

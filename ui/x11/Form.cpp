@@ -1,0 +1,375 @@
+#include "ui/Form.h"
+
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "base/Error.h"
+#include "ui/Application.h"
+#include "ui/Font.h"
+#include "ui/Screen.h"
+#include "ui/x11/Keyboard.h"
+#include "ui/x11/Native.h"
+#include "ui/x11/Resources.h"
+
+namespace ui {
+
+namespace {
+
+constexpr long kFormEvents = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                             PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+
+void SetIcon(::Window window, std::string_view name) {
+    std::vector<long> data;
+    for (const x11::Pixels& picture : x11::IconPictures(name)) {
+        data.push_back(picture.width);
+        data.push_back(picture.height);
+        data.insert(data.end(), picture.argb.begin(), picture.argb.end());
+    }
+    if (!data.empty()) {
+        x11::SetLongsProperty(window, "_NET_WM_ICON", XA_CARDINAL, data.data(),
+                              static_cast<int>(data.size()));
+    }
+}
+
+// What a window manager is asked through the root window (EWMH).
+void AskWindowManager(::Window window, const char* message, long a0, long a1 = 0, long a2 = 0) {
+    const auto& x = x11::X();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x11::AtomOf(message);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a0;
+    event.xclient.data.l[1] = a1;
+    event.xclient.data.l[2] = a2;
+    XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+bool Iconic(::Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = x11::AtomOf("WM_STATE");
+    const bool read = XGetWindowProperty(x11::X().display, window, wmState, 0, 2, False, wmState,
+                                         &type, &format, &count, &after, &data) == Success;
+    const bool iconic = read && data && format == 32 && count > 0 &&
+                        *reinterpret_cast<const long*>(data) == IconicState;
+    x11::FreeXData(data);
+    return iconic;
+}
+
+::Cursor CursorOf(Cursor cursor) {
+    static const ::Cursor arrow = XCreateFontCursor(x11::X().display, XC_left_ptr);
+    static const ::Cursor hand = XCreateFontCursor(x11::X().display, XC_hand2);
+    return cursor == Cursor::Hand ? hand : arrow;
+}
+
+XIM InputMethod() {
+    static const XIM method = XOpenIM(x11::X().display, nullptr, nullptr, nullptr);
+    return method;
+}
+
+}  // namespace
+
+::Window WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
+
+Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) {
+    Application& app = App();
+    const Form* mainForm = app.MainForm();
+    const auto& x = x11::X();
+
+    const Font formFont(kFontFace, FormFontHeight(layout.fontHeight, Screen::PixelsPerInch()));
+    scale_ = LayoutScale::ForTextHeight(formFont.Measure(u"0").height);
+    Native& native = *native_;
+    native.background = layout.background;
+    native.width = scale_(layout.clientWidth);
+    native.height = scale_(layout.clientHeight);
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = 0;  // painting covers the whole client area: no flicker
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kFormEvents;
+    attributes.colormap = x.colormap;
+    native.window.reset(
+        XCreateWindow(x.display, x.root, 0, 0, static_cast<unsigned>(native.width),
+                      static_cast<unsigned>(native.height), 0, x.depth, InputOutput, x.visual,
+                      CWBackPixmap | CWBitGravity | CWEventMask | CWColormap, &attributes));
+    if (!native.window) throw base::Error(u"Не удалось создать окно.");
+    const ::Window window = native.window.get();
+    x11::SetIdentity(window, base::ToUtf8(layout.caption));
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint | WindowGroupHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    hints.window_group = mainForm ? WindowOf(*mainForm) : window;
+    XSetWMHints(x.display, window, &hints);
+    if (mainForm) {
+        // Belongs to the main window: kept above it, minimised with it, no taskbar entry.
+        XSetTransientForHint(x.display, window, WindowOf(*mainForm));
+        const long state[] = {static_cast<long>(x11::AtomOf("_NET_WM_STATE_SKIP_TASKBAR"))};
+        x11::SetLongsProperty(window, "_NET_WM_STATE", XA_ATOM, state, 1);
+    }
+    SetIcon(window, layout.icon.empty() ? "MAINICON" : base::ToUtf8(layout.icon));
+
+    if (InputMethod()) {
+        native.input = XCreateIC(InputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+        long filtered = 0;
+        if (native.input) XGetICValues(native.input, XNFilterEvents, &filtered, nullptr);
+        XSelectInput(x.display, window, kFormEvents | filtered);
+    }
+    x11::Listen(window, native);
+    x11::AddSource(native);
+    if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
+}
+
+Form::~Form() {
+    if (App().MainForm() == this) App().SetMainForm(nullptr);
+}
+
+Form::Native::~Native() {
+    x11::RemoveSource(*this);
+    x11::StopListening(window.get(), *this);
+    if (input) XDestroyIC(input);
+}
+
+void Form::Show() {
+    Native& native = *native_;
+    const auto& x = x11::X();
+    const ::Window window = native.window.get();
+    if (!native.shown) {
+        if (native.placed) {
+            // Back where it was when hidden, not wherever a new window would go.
+            XSizeHints size{};
+            size.flags = USPosition | PWinGravity;
+            size.x = native.placed->x;
+            size.y = native.placed->y;
+            size.win_gravity = StaticGravity;
+            XSetWMNormalHints(x.display, window, &size);
+            XMoveWindow(x.display, window, native.placed->x, native.placed->y);
+        }
+        XMapRaised(x.display, window);
+        native.shown = true;
+        if (!native.focused && !native.windowed.empty()) native.Focus(0);
+    } else if (Iconic(window)) {
+        XMapWindow(x.display, window);  // a minimised form comes back as it was
+    }
+    AskWindowManager(window, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
+    XFlush(x.display);
+}
+
+void Form::Hide() {
+    Native& native = *native_;
+    if (!native.shown) return;
+    const auto& x = x11::X();
+    int left = 0, top = 0;
+    ::Window child = 0;
+    if (XTranslateCoordinates(x.display, native.window.get(), x.root, 0, 0, &left, &top, &child)) {
+        native.placed = XPoint{static_cast<short>(left), static_cast<short>(top)};
+    }
+    XWithdrawWindow(x.display, native.window.get(), x.screen);
+    native.shown = false;
+    XFlush(x.display);
+}
+
+bool Form::Visible() const { return native_->shown; }
+
+bool Form::IsMainForm() const { return App().MainForm() == this; }
+
+void Form::Invalidate(base::Bounds box) const noexcept {
+    if (!native_->window || !native_->shown || box.width <= 0 || box.height <= 0) return;
+    // An exposure of the box: the painting follows through the loop, once per burst.
+    XClearArea(x11::X().display, native_->window.get(), box.left, box.top,
+               static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), True);
+}
+
+void Form::Add(GraphicControl& control) {
+    native_->controls.push_back(&control);
+    Invalidate(control.GetBounds());
+}
+
+void Form::Remove(const GraphicControl& control) noexcept {
+    std::erase(native_->controls, &control);
+    if (native_->mouseTarget == &control) native_->mouseTarget = nullptr;
+}
+
+void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control); }
+
+void Form::Remove(const WindowedControl& control) noexcept {
+    std::erase(native_->windowed, &control);
+    native_->focused.reset();
+}
+
+void Form::Add(Timer&) {}
+
+void Form::Remove(const Timer& timer) noexcept {
+    std::erase_if(native_->timers, [&](const Native::Scheduled& s) { return s.timer == &timer; });
+}
+
+void Form::Native::Schedule(Timer& timer, bool enabled) {
+    std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
+    if (enabled) {
+        timers.push_back({&timer, x11::Clock::now() + std::chrono::milliseconds(timer.Interval())});
+    }
+}
+
+std::optional<x11::Clock::time_point> Form::Native::Deadline() const {
+    std::optional<x11::Clock::time_point> earliest;
+    for (const Scheduled& s : timers) {
+        if (!earliest || s.due < *earliest) earliest = s.due;
+    }
+    return earliest;
+}
+
+void Form::Native::Dispatch() {
+    const auto now = x11::Clock::now();
+    std::vector<Timer*> due;
+    for (Scheduled& s : timers) {
+        if (s.due > now) continue;
+        // Ticks do not pile up behind a busy loop: the next one is an interval from now.
+        s.due = now + std::chrono::milliseconds(s.timer->Interval());
+        due.push_back(s.timer);
+    }
+    for (Timer* timer : due) {
+        const bool still = std::any_of(timers.begin(), timers.end(),
+                                       [timer](const Scheduled& s) { return s.timer == timer; });
+        if (still) App().Dispatch([timer] { timer->Tick(); });
+    }
+}
+
+GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if ((*it)->Visible() && (*it)->GetBounds().Contains(x, y)) return *it;
+    }
+    return nullptr;
+}
+
+void Form::Native::Paint() {
+    const auto& x = x11::X();
+    if (!window || width <= 0 || height <= 0) return;
+    // Drawn off screen first, so overlapping controls never flicker.
+    const x11::OwnedPixmap buffer(
+        XCreatePixmap(x.display, window.get(), static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), static_cast<unsigned>(x.depth)));
+    {
+        DrawableCanvas canvas(buffer.get());
+        canvas.Fill({0, 0, width, height}, background);
+        for (const GraphicControl* control : controls) {
+            if (control->Visible()) control->Paint(canvas);
+        }
+    }
+    XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
+              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
+}
+
+void Form::Native::SetCursorFor(int x, int y) {
+    const GraphicControl* control = ControlAt(x, y);
+    const bool hand = control && control->GetCursor() == Cursor::Hand;
+    if (hand == handCursor) return;
+    handCursor = hand;
+    XDefineCursor(x11::X().display, window.get(), CursorOf(hand ? Cursor::Hand : Cursor::Arrow));
+}
+
+void Form::Native::OnButton(const XButtonEvent& event, bool press) {
+    if (event.button != Button1) {
+        if (press) presses.Reset();
+        return;
+    }
+    const Application& app = App();
+    if (press) {
+        const MouseEvent kind = presses.Press(event.x, event.y, event.time);
+        mouseTarget = ControlAt(event.x, event.y);
+        click.Reset();
+        if (mouseTarget) click.Feed(kind);
+        return;
+    }
+    GraphicControl* target = std::exchange(mouseTarget, nullptr);
+    const bool clicked = click.Feed(MouseEvent::LeftUp);
+    if (target && clicked && target->OnClick && target->GetBounds().Contains(event.x, event.y)) {
+        app.Dispatch(target->OnClick);
+    }
+}
+
+void Form::Native::Focus(std::size_t index) {
+    if (windowed.empty()) return;
+    index %= windowed.size();
+    if (focused && *focused < windowed.size()) windowed[*focused]->GetNative().SetFocus(false);
+    focused = index;
+    windowed[index]->GetNative().SetFocus(true);
+}
+
+void Form::Native::OnKey(XKeyEvent& event) {
+    presses.Reset();
+    const x11::TypedKey typed = x11::ReadKey(event, input);
+    if (!windowed.empty()) {
+        if (typed.sym == XK_Tab || typed.sym == XK_ISO_Left_Tab) {
+            const bool back = typed.sym == XK_ISO_Left_Tab || (event.state & ShiftMask);
+            const std::size_t at = focused.value_or(0);
+            Focus(back ? at + windowed.size() - 1 : at + 1);
+            return;
+        }
+        if (focused && *focused < windowed.size()) {
+            WindowedControl* control = windowed[*focused];
+            App().Dispatch([&] { control->GetNative().Key(typed); });
+            return;
+        }
+    }
+    if (!form.OnKeyDown) return;
+    auto key = x11::VirtualKeyOf(typed.sym);
+    if (key == 0) return;
+    const ShiftState shift{(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0,
+                           (event.state & Mod1Mask) != 0};
+    App().Dispatch([&] { form.OnKeyDown(key, shift); });
+}
+
+void Form::Native::Handle(const XEvent& event) {
+    const bool blocked = ModalRunning();
+    switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0) Paint();
+            break;
+        case ConfigureNotify:
+            width = event.xconfigure.width;
+            height = event.xconfigure.height;
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == x11::AtomOf("WM_DELETE_WINDOW")) {
+                if (blocked) break;
+                // Closing the main form ends the program; any other form only hides.
+                if (form.IsMainForm()) {
+                    window.reset();
+                } else {
+                    form.Hide();
+                }
+            }
+            break;
+        case MotionNotify: SetCursorFor(event.xmotion.x, event.xmotion.y); break;
+        case ButtonPress:
+            if (!blocked) OnButton(event.xbutton, true);
+            break;
+        case ButtonRelease:
+            if (!blocked) OnButton(event.xbutton, false);
+            break;
+        case KeyPress:
+            if (!blocked) {
+                XKeyEvent key = event.xkey;
+                OnKey(key);
+            }
+            break;
+        case FocusIn:
+            if (input) XSetICFocus(input);
+            break;
+        case FocusOut:
+            if (input) XUnsetICFocus(input);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace ui

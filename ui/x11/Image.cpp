@@ -1,0 +1,71 @@
+#include "ui/Image.h"
+
+#include <bit>
+#include <cstdlib>
+
+#include "base/Error.h"
+#include "ui/x11/Native.h"
+#include "ui/x11/Resources.h"
+
+namespace ui {
+
+namespace {
+
+// A channel of 8 bits placed under its mask.
+unsigned long Place(std::uint32_t channel, unsigned long mask) {
+    const int width = std::popcount(mask);
+    const unsigned long value = width >= 8 ? channel << (width - 8) : channel >> (8 - width);
+    return (value << std::countr_zero(mask)) & mask;
+}
+
+// A picture in the screen's format, its transparent parts over black as the windows' background.
+x11::OwnedPixmap ToPixmap(const x11::Pixels& pixels) {
+    const auto& x = x11::X();
+    const auto w = static_cast<unsigned>(pixels.width), h = static_cast<unsigned>(pixels.height);
+    XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
+                                 nullptr, w, h, 32, 0);
+    if (!image) throw base::Error(u"Не хватает памяти для картинки.");
+    image->data = static_cast<char*>(
+        std::malloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h)));
+    if (!image->data) {
+        XDestroyImage(image);
+        throw base::Error(u"Не хватает памяти для картинки.");
+    }
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int xi = 0; xi < pixels.width; ++xi) {
+            const std::uint32_t argb =
+                pixels.argb[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(xi)];
+            const std::uint32_t alpha = argb >> 24;
+            const auto over = [alpha](std::uint32_t c) { return (c * alpha + 127) / 255; };
+            const unsigned long pixel = Place(over((argb >> 16) & 0xFF), image->red_mask) |
+                                        Place(over((argb >> 8) & 0xFF), image->green_mask) |
+                                        Place(over(argb & 0xFF), image->blue_mask);
+            XPutPixel(image, xi, y, pixel);
+        }
+    }
+    x11::OwnedPixmap pixmap(XCreatePixmap(x.display, x.root, w, h, static_cast<unsigned>(x.depth)));
+    XPutImage(x.display, pixmap.get(), DefaultGC(x.display, x.screen), image, 0, 0, 0, 0, w, h);
+    XDestroyImage(image);
+    return pixmap;
+}
+
+}  // namespace
+
+Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
+    const std::string name = base::ToUtf8(resourceName);
+    const auto bytes = x11::ResourceBytes(name);
+    if (bytes.empty()) throw base::Error(u"Нет картинки «" + std::u16string(resourceName) + u"».");
+    const x11::Pixels pixels = x11::DecodePicture(bytes, resourceName);
+    native_->pixmap = ToPixmap(pixels);
+    native_->width = pixels.width;
+    native_->height = pixels.height;
+}
+
+Image::~Image() = default;
+Image::Image(Image&&) noexcept = default;
+Image& Image::operator=(Image&&) noexcept = default;
+
+int Image::Width() const noexcept { return native_->width; }
+int Image::Height() const noexcept { return native_->height; }
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+// The screen's pixel format and its rows turned into the rows of a BMP file: what X hands out is
+// not always what a file may hold (32-bit pixels with an undefined fourth byte, 5-6-5 pixels where
+// a plain 16-bit BMP is 5-5-5, colour masks in another order).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace x11 {
+
+struct PixelFormat {
+    int bitsPerPixel = 32;  // 16, 24 or 32 (the image's, not the depth)
+    unsigned long redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
+    bool mostSignificantFirst = false;  // the image's byte order
+};
+
+// Whether rows of this format can be written at all: true colour at 16, 24 or 32 bits.
+bool Supported(const PixelFormat& format) noexcept;
+
+// Bits per pixel of the BMP rows: 16 for 16-bit screens (5-5-5), 24 or 32 as the screen has them.
+std::uint16_t DibBitsPerPixel(const PixelFormat& format) noexcept;
+
+// One row of `width` pixels into a BMP row (B, G, R[, 0] bytes; 16 bits: 0RRRRRGGGGGBBBBB, low
+// byte first). `to` holds at least the row's bytes; padding is left alone.
+void ToDibRow(const PixelFormat& format, const std::byte* from, int width, std::byte* to) noexcept;
+
+}  // namespace x11

@@ -1,0 +1,57 @@
+#include "ui/Screen.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ui/LayoutScale.h"
+#include "ui/x11/X11.h"
+
+namespace ui {
+
+namespace {
+
+// Xft.dpi from the resources the desktop publishes on the root window, read afresh; 0 when unset.
+int ResourceDpi() {
+    const auto& x = x11::X();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x.display, x.root, XA_RESOURCE_MANAGER, 0, 1 << 16, False, XA_STRING,
+                           &type, &format, &count, &after, &data) != Success ||
+        !data) {
+        return 0;
+    }
+    const std::string_view resources(reinterpret_cast<const char*>(data), count);
+    int dpi = 0;
+    constexpr std::string_view key = "Xft.dpi:";
+    for (std::size_t at = 0; at < resources.size();) {
+        const std::size_t end = std::min(resources.find('\n', at), resources.size());
+        const std::string_view line = resources.substr(at, end - at);
+        if (line.starts_with(key)) {
+            const std::string value(line.substr(key.size()));
+            dpi = static_cast<int>(std::lround(std::strtod(value.c_str(), nullptr)));
+        }
+        at = end + 1;
+    }
+    x11::FreeXData(data);
+    return dpi;
+}
+
+}  // namespace
+
+int Screen::Width() { return DisplayWidth(x11::X().display, x11::X().screen); }
+int Screen::Height() { return DisplayHeight(x11::X().display, x11::X().screen); }
+
+int Screen::PixelsPerInch() {
+    // The server's own figure comes from an invented screen size: the desktop's setting counts.
+    const int dpi = ResourceDpi();
+    return dpi > 0 ? dpi : kDesignDpi;
+}
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#include "ui/x11/SessionBus.h"
+
+#include <cstdint>
+
+#include "ui/x11/EventLoop.h"
+
+namespace x11 {
+
+namespace {
+
+// Flushing first lets what was said last (a released name) reach the bus at exit.
+using OwnedBus = base::Owned<sd_bus*, sd_bus_flush_close_unref>;
+
+class Connection final : public Source {
+public:
+    Connection() {
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0) return;
+        bus_.reset(bus);
+        AddSource(*this);
+    }
+    ~Connection() { RemoveSource(*this); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sd_bus* Bus() const noexcept { return bus_.get(); }
+
+    int Fd() const override { return sd_bus_get_fd(bus_.get()); }
+    short Events() const override {
+        const int events = sd_bus_get_events(bus_.get());
+        return events > 0 ? static_cast<short>(events) : 0;
+    }
+    std::optional<Clock::time_point> Deadline() const override {
+        // Absolute, on CLOCK_MONOTONIC, which is what steady_clock reads; zero when messages
+        // already read wait to be handled.
+        std::uint64_t usec = 0;
+        if (sd_bus_get_timeout(bus_.get(), &usec) < 0 || usec == UINT64_MAX) return std::nullopt;
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::microseconds(static_cast<std::int64_t>(usec))));
+    }
+    void Dispatch() override {
+        for (;;) {
+            const int done = sd_bus_process(bus_.get(), nullptr);
+            if (done == 0) return;
+            if (done < 0) {
+                // The bus has gone (the session ends): its file would wake the loop forever.
+                // sd-bus has told every match and pending call already.
+                RemoveSource(*this);
+                return;
+            }
+        }
+    }
+
+private:
+    OwnedBus bus_;
+};
+
+}  // namespace
+
+sd_bus* SessionBus() {
+    static Connection connection;
+    return connection.Bus();
+}
+
+}  // namespace x11

@@ -1,0 +1,205 @@
+#include "ui/x11/StatusNotifierItem.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ui/x11/TrayPixels.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+constexpr char kItemPath[] = "/StatusNotifierItem";
+
+constexpr char kWatcherOwnerChanges[] =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "arg0='org.kde.StatusNotifierWatcher'";
+
+StatusNotifierItem& Self(void* self) { return *static_cast<StatusNotifierItem*>(self); }
+
+}  // namespace
+
+// clang-format off
+const sd_bus_vtable StatusNotifierItem::kVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Category", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Id", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Title", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Status", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconName", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", GetIconPixmap, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", GetToolTip, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("ItemIsMenu", "b", GetItemIsMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_METHOD("Activate", "ii", "", Activate, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SecondaryActivate", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ContextMenu", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Scroll", "is", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_SIGNAL("NewTitle", "", 0),
+    SD_BUS_SIGNAL("NewIcon", "", 0),
+    SD_BUS_SIGNAL("NewToolTip", "", 0),
+    SD_BUS_SIGNAL("NewStatus", "s", 0),
+    SD_BUS_VTABLE_END,
+};
+// clang-format on
+
+StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
+                                       const std::vector<Pixels>& icons,
+                                       std::function<void()> onActivate,
+                                       std::function<void()> onWatcherChanged)
+    : bus_(bus),
+      title_(std::move(title)),
+      onActivate_(std::move(onActivate)),
+      onWatcherChanged_(std::move(onWatcherChanged)) {
+    for (const Pixels& icon : icons) {
+        pixmaps_.push_back({icon.width, icon.height, NetworkOrderArgb(icon)});
+    }
+    // The match goes to the bus before the question: a watcher that comes or goes in between
+    // is seen either way, and the answers arrive in order.
+    sd_bus_add_match_async(bus_, watcherChanges_.put(), kWatcherOwnerChanges, OnWatcherOwnerChanged,
+                           nullptr, this);
+    // sd-bus hands this one out itself when the connection ends: a filter, no bus traffic.
+    sd_bus_add_filter(bus_, disconnection_.put(), OnDisconnected, this);
+    if (sd_bus_call_method_async(bus_, watcherQuery_.put(), "org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                                 OnWatcherOwner, this, "s", kWatcher) < 0) {
+        watcher_ = Watcher::Absent;
+    }
+}
+
+StatusNotifierItem::~StatusNotifierItem() { Hide(); }
+
+void StatusNotifierItem::Show() {
+    if (!name_.empty()) return;
+    name_ =
+        "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++shown_);
+    sd_bus_add_object_vtable(bus_, object_.put(), kItemPath, kItemInterface, kVtable, this);
+    sd_bus_request_name_async(bus_, nameRequest_.put(), name_.c_str(), 0, OnNameRequested, this);
+}
+
+bool StatusNotifierItem::Hide() noexcept {
+    if (name_.empty()) return true;
+    registration_.reset();
+    nameRequest_.reset();
+    object_.reset();
+    // Asked after the request, so the bus handles it after that one even if no answer came yet.
+    // The watcher drops the item when its name goes.
+    const int sent = sd_bus_release_name_async(bus_, nullptr, name_.c_str(), nullptr, nullptr);
+    name_.clear();
+    named_ = false;
+    // A bus that has gone has taken the name with it.
+    return sent >= 0 || sent == -ENOTCONN || sent == -ECONNRESET;
+}
+
+void StatusNotifierItem::Register() {
+    sd_bus_call_method_async(bus_, registration_.put(), kWatcher, "/StatusNotifierWatcher",
+                             kWatcher, "RegisterStatusNotifierItem", OnRegistered, this, "s",
+                             name_.c_str());
+}
+
+void StatusNotifierItem::SetWatcher(Watcher watcher) {
+    watcher_ = watcher;
+    if (onWatcherChanged_) onWatcherChanged_();
+}
+
+int StatusNotifierItem::OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
+    // An error is the bus saying the name has no owner.
+    Self(self).SetWatcher(sd_bus_message_is_method_error(reply, nullptr) ? Watcher::Absent
+                                                                         : Watcher::Present);
+    return 1;
+}
+
+int StatusNotifierItem::OnWatcherOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*) {
+    const char* name = nullptr;
+    const char* before = nullptr;
+    const char* after = nullptr;
+    if (sd_bus_message_read(signal, "sss", &name, &before, &after) < 0) return 0;
+    auto& item = Self(self);
+    const bool present = after && *after;
+    // A new watcher knows nothing of the items the old one held.
+    if (present && item.named_) item.Register();
+    item.SetWatcher(present ? Watcher::Present : Watcher::Absent);
+    return 1;
+}
+
+int StatusNotifierItem::OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*) {
+    if (!sd_bus_message_is_signal(message, "org.freedesktop.DBus.Local", "Disconnected")) return 0;
+    auto& item = Self(self);
+    item.Hide();
+    item.SetWatcher(Watcher::Absent);
+    return 0;
+}
+
+int StatusNotifierItem::OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto& item = Self(self);
+    // Refused, the item stays unseen; it is asked for again under the next name.
+    if (sd_bus_message_is_method_error(reply, nullptr)) return 1;
+    item.named_ = true;
+    item.Register();
+    return 1;
+}
+
+int StatusNotifierItem::Activate(sd_bus_message* call, void* self, sd_bus_error*) {
+    // Answered first: the click may open a window the panel need not wait for.
+    const int replied = sd_bus_reply_method_return(call, nullptr);
+    auto& item = Self(self);
+    if (item.onActivate_) item.onActivate_();
+    return replied < 0 ? replied : 1;
+}
+
+int StatusNotifierItem::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(call, nullptr);
+}
+
+int StatusNotifierItem::GetText(sd_bus*, const char*, const char*, const char* property,
+                                sd_bus_message* reply, void* self, sd_bus_error*) {
+    const auto& item = Self(self);
+    const char* text = "";
+    if (std::strcmp(property, "Category") == 0) text = "ApplicationStatus";
+    if (std::strcmp(property, "Id") == 0 || std::strcmp(property, "Title") == 0) {
+        text = item.title_.c_str();
+    }
+    if (std::strcmp(property, "Status") == 0) text = "Active";
+    return sd_bus_message_append(reply, "s", text);
+}
+
+int StatusNotifierItem::GetItemIsMenu(sd_bus*, const char*, const char*, const char*,
+                                      sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", 0);
+}
+
+int StatusNotifierItem::GetIconPixmap(sd_bus*, const char*, const char*, const char*,
+                                      sd_bus_message* reply, void* self, sd_bus_error*) {
+    return Self(self).AppendPixmaps(reply);
+}
+
+int StatusNotifierItem::GetToolTip(sd_bus*, const char*, const char*, const char*,
+                                   sd_bus_message* reply, void* self, sd_bus_error*) {
+    const auto& item = Self(self);
+    int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
+    if (r >= 0) r = sd_bus_message_append(reply, "s", "");
+    if (r >= 0) r = sd_bus_message_append(reply, "a(iiay)", 0);
+    if (r >= 0) r = sd_bus_message_append(reply, "ss", item.title_.c_str(), "");
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply) const {
+    int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+    for (const Pixmap& pixmap : pixmaps_) {
+        if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "iiay");
+        if (r >= 0) r = sd_bus_message_append(reply, "ii", pixmap.width, pixmap.height);
+        if (r >= 0) {
+            r = sd_bus_message_append_array(reply, 'y', pixmap.argb.data(), pixmap.argb.size());
+        }
+        if (r >= 0) r = sd_bus_message_close_container(reply);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+}  // namespace x11

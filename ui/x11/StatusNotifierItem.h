@@ -1,0 +1,85 @@
+#pragma once
+// The icon as a StatusNotifierItem on the session bus: what the panels of today's desktops host,
+// through a watcher (org.kde.StatusNotifierWatcher) they run. Every call to the bus is
+// asynchronous: the program never waits for a panel.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/x11/Resources.h"
+#include "ui/x11/SessionBus.h"
+
+namespace x11 {
+
+class StatusNotifierItem {
+public:
+    // onActivate: a left click on the item. onWatcherChanged: a watcher came or went (or the
+    // bus answered whether one is there).
+    StatusNotifierItem(sd_bus* bus, std::string title, const std::vector<Pixels>& icons,
+                       std::function<void()> onActivate, std::function<void()> onWatcherChanged);
+    ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // Until the bus has answered, nobody knows whether a watcher is there.
+    bool WatcherKnown() const noexcept { return watcher_ != Watcher::Unknown; }
+    bool WatcherPresent() const noexcept { return watcher_ == Watcher::Present; }
+
+    // Takes a name of its own, exports the item under it and registers it with the watcher.
+    void Show();
+    // Withdraws the item and lets its name go; false when the bus would not take the request.
+    bool Hide() noexcept;
+
+    // The bus name the item is shown under; empty while hidden.
+    const std::string& Name() const noexcept { return name_; }
+
+private:
+    enum class Watcher { Unknown, Absent, Present };
+    struct Pixmap {
+        int width;
+        int height;
+        std::vector<std::uint8_t> argb;
+    };
+
+    static const sd_bus_vtable kVtable[];
+    static int OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnWatcherOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*);
+    static int OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*);
+    static int OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnRegistered(sd_bus_message*, void*, sd_bus_error*) { return 1; }
+    static int Activate(sd_bus_message* call, void* self, sd_bus_error*);
+    static int Ignore(sd_bus_message* call, void*, sd_bus_error*);
+    static int GetText(sd_bus*, const char*, const char*, const char* property,
+                       sd_bus_message* reply, void* self, sd_bus_error*);
+    static int GetItemIsMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                             void*, sd_bus_error*);
+    static int GetIconPixmap(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                             void* self, sd_bus_error*);
+    static int GetToolTip(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                          void* self, sd_bus_error*);
+
+    int AppendPixmaps(sd_bus_message* reply) const;
+    void SetWatcher(Watcher watcher);
+    void Register();
+
+    sd_bus* bus_;
+    std::string title_;
+    std::vector<Pixmap> pixmaps_;
+    std::function<void()> onActivate_;
+    std::function<void()> onWatcherChanged_;
+
+    Watcher watcher_ = Watcher::Unknown;
+    std::string name_;
+    bool named_ = false;  // the bus has given us name_
+    unsigned shown_ = 0;  // how many times shown: each time under a new name
+
+    OwnedSlot watcherChanges_;
+    OwnedSlot watcherQuery_;
+    OwnedSlot disconnection_;
+    OwnedSlot object_;
+    OwnedSlot nameRequest_;
+    OwnedSlot registration_;
+};
+
+}  // namespace x11

@@ -1,0 +1,53 @@
+#pragma once
+// The icon docked into a system tray by the older freedesktop protocol (XEmbed): for desktops
+// without a status notifier watcher. Its own small window, which the tray takes in and shows.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ClickRule.h"
+#include "ui/x11/Resources.h"
+#include "ui/x11/X11.h"
+
+namespace x11 {
+
+class XEmbedIcon final : public EventHandler {
+public:
+    XEmbedIcon(std::string title, std::vector<Pixels> icons,
+               std::function<void(ui::MouseEvent)> onMouse);
+    ~XEmbedIcon();
+    XEmbedIcon(const XEmbedIcon&) = delete;
+    XEmbedIcon& operator=(const XEmbedIcon&) = delete;
+
+    // Docks into the tray, now or as soon as one announces itself.
+    void Show();
+    // Leaves the tray: the icon's window goes.
+    void Hide() noexcept;
+
+    // The window docked (or asking to be), 0 when none.
+    ::Window IconWindow() const noexcept { return window_.get(); }
+
+    void Handle(const XEvent& event) override;
+
+private:
+    static void FreeColormap(Colormap colormap) noexcept;
+    using OwnedColormap = base::Owned<Colormap, FreeColormap>;
+
+    void Dock();
+    void Undock() noexcept;
+    void Draw();
+
+    std::string title_;
+    std::vector<Pixels> icons_;
+    std::function<void(ui::MouseEvent)> onMouse_;
+
+    bool shown_ = false;
+    ::Window tray_ = 0;
+    bool argb_ = false;  // the tray gave us a 32-bit visual
+    OwnedColormap colormap_;
+    OwnedWindow window_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace x11
