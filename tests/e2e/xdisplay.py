@@ -19,6 +19,8 @@ import numpy
 import Xlib.display
 import Xlib.error
 import Xlib.X
+import Xlib.protocol.display
+import Xlib.protocol.event
 import Xlib.Xatom
 
 DEFAULT_TIMEOUT = 30.0
@@ -61,6 +63,18 @@ def stop_process(proc: subprocess.Popen, grace: float = 10.0) -> None:
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait(grace)
+
+
+def connect(name: str) -> Xlib.display.Display:
+    """A python-xlib connection with its own table of extension events. python-xlib keeps that
+    table in its class, shared by every connection: a second server whose extensions are
+    numbered otherwise (one taken away) then clashes with the first."""
+    shared = Xlib.protocol.display.Display
+    shared.event_classes = Xlib.protocol.event.event_class.copy()
+    connection = Xlib.display.Display(name)
+    connection.display.event_classes = shared.event_classes
+    shared.event_classes = Xlib.protocol.event.event_class.copy()
+    return connection
 
 
 # openbox's stock configuration takes keys the programs under test need (Print and Alt+Print
@@ -135,7 +149,7 @@ class Display:
 
     def _connect(self, name: str) -> None:
         self.name = name
-        self.x = Xlib.display.Display(name)
+        self.x = connect(name)
         screen = self.x.screen()
         self.root = screen.root
         self.width, self.height = screen.width_in_pixels, screen.height_in_pixels
@@ -373,6 +387,16 @@ class Window:
     @property
     def pid(self) -> Optional[int]:
         ids = self.display._ids(self.xwin, "_NET_WM_PID")
+        return ids[0] if ids else None
+
+    def types(self) -> list[str]:
+        """Its _NET_WM_WINDOW_TYPE names ("_NET_WM_WINDOW_TYPE_DIALOG")."""
+        return [self.display.x.get_atom_name(atom)
+                for atom in self.display._ids(self.xwin, "_NET_WM_WINDOW_TYPE")]
+
+    def transient_for(self) -> Optional[int]:
+        """The id of the window it is transient for (WM_TRANSIENT_FOR), if any."""
+        ids = self.display._ids(self.xwin, "WM_TRANSIENT_FOR")
         return ids[0] if ids else None
 
     def exists(self) -> bool:
