@@ -29,7 +29,8 @@ TOP = Path(__file__).resolve().parents[2]
 
 @pytest.fixture(scope="session")
 def display() -> Iterator[Display]:
-    with Display(attach=os.environ.get("SNIMAR_DISPLAY")) as display:
+    with Display(attach=os.environ.get("SNIMAR_DISPLAY"),
+                 close_on_alt_f4=BUILD != WINDOWS) as display:
         yield display
 
 

@@ -70,7 +70,8 @@ def main() -> int:
     before = prefix.server_pid() if prefix else None
     child = None
     with contextlib.ExitStack() as stack:
-        display = stack.enter_context(Display(width, height, log_dir=args.log_dir))
+        display = stack.enter_context(Display(width, height, log_dir=args.log_dir,
+                                              close_on_alt_f4=not wine))
         try:
             if prefix:
                 prefix.start_server(display)

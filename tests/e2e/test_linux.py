@@ -54,7 +54,8 @@ def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, d
 
 
 def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folder, artifacts):
-    with Display(display.width, display.height, server_args=("-extension", "MIT-SHM")) as plain:
+    no_shm = ("-extension", "MIT-SHM")
+    with Display(display.width, display.height, server_args=no_shm) as plain:
         assert plain.x.query_extension("MIT-SHM") is None
         with plain.patterned_root():
             background = plain.grab()

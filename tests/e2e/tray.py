@@ -104,19 +104,28 @@ class StatusNotifierTray:
 
     def click(self, button: int = 1, repeat: int = 1) -> None:
         """What a panel does on a click: Activate for the left button, ContextMenu for the
-        right (an item without a menu may not know that call: it then does nothing)."""
+        right (an item without a menu may not know that call: it then does nothing). A click
+        after the icon went (the first one of a double click brought the window back) goes
+        nowhere, as on a panel."""
         items = self.items()
         assert len(items) == 1, f"one icon to click, not {items}"
-        item = self.bus.get_object(*items[0])
-        for _ in range(repeat):
-            if button == 1:
-                item.Activate(0, 0, dbus_interface=self.ITEM)
-            else:
-                try:
+        item = self.bus.get_object(*items[0], introspect=False)
+        gone = ("org.freedesktop.DBus.Error.UnknownObject",
+                "org.freedesktop.DBus.Error.ServiceUnknown",
+                "org.freedesktop.DBus.Error.NameHasNoOwner")
+        for click in range(repeat):
+            if click and items[0] not in self.items():
+                return
+            try:
+                if button == 1:
+                    item.Activate(0, 0, dbus_interface=self.ITEM)
+                else:
                     item.ContextMenu(0, 0, dbus_interface=self.ITEM)
-                except dbus.DBusException as error:
-                    if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownMethod":
-                        raise
+            except dbus.DBusException as error:
+                name = error.get_dbus_name()
+                if not (name in gone and click or
+                        name == "org.freedesktop.DBus.Error.UnknownMethod" and button != 1):
+                    raise
             time.sleep(0.1)
 
     def close(self) -> None:

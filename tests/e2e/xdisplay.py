@@ -80,12 +80,13 @@ def connect(name: str) -> Xlib.display.Display:
 # openbox's stock configuration takes keys the programs under test need (Print and Alt+Print
 # run a screenshot tool, Alt+F4 closes the window itself, Alt+Space opens its own menu), and it
 # hands focus to Wine's tray window when that appears late, behind the test's back. Ours binds
-# no key at all, keeps click-to-focus, and never focuses the tray on its own.
+# no key at all (but Alt+F4 for native programs: on X it is the window manager's, while Wine
+# closes its windows itself), keeps click-to-focus, and never focuses the tray on its own.
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
+  <keyboard>{keys}</keyboard>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <doubleClickTime>500</doubleClickTime>
@@ -112,6 +113,7 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
   </applications>
 </openbox_config>
 """
+CLOSE_ON_ALT_F4 = '<keybind key="A-F4"><action name="Close"/></keybind>'
 
 
 @dataclass(frozen=True)
@@ -131,9 +133,11 @@ class Display:
 
     def __init__(self, width: int = 1280, height: int = 800, depth: int = 24,
                  log_dir: Optional[Path] = None, keyboard: str = "us,ru",
-                 attach: Optional[str] = None, server_args: tuple[str, ...] = ()):
+                 attach: Optional[str] = None, server_args: tuple[str, ...] = (),
+                 close_on_alt_f4: bool = False):
         """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing.
-        ``server_args`` go to Xvfb as well ("-extension", "MIT-SHM" takes an extension away)."""
+        ``server_args`` go to Xvfb as well ("-extension", "MIT-SHM" takes an extension away);
+        with ``close_on_alt_f4`` openbox closes the active window on Alt+F4."""
         self._procs: list[subprocess.Popen] = []
         self._stack = contextlib.ExitStack()
         self.x: Optional[Xlib.display.Display] = None
@@ -142,7 +146,7 @@ class Display:
                 self._connect(attach)
             else:
                 self.width, self.height, self.depth = width, height, depth
-                self._start(log_dir, keyboard, server_args)
+                self._start(log_dir, keyboard, server_args, close_on_alt_f4)
         except BaseException:
             self.close()
             raise
@@ -161,8 +165,8 @@ class Display:
         log_dir.mkdir(parents=True, exist_ok=True)
         return self._stack.enter_context(open(log_dir / name, "ab"))
 
-    def _start(self, log_dir: Optional[Path], keyboard: str,
-               server_args: tuple[str, ...]) -> None:
+    def _start(self, log_dir: Optional[Path], keyboard: str, server_args: tuple[str, ...],
+               close_on_alt_f4: bool) -> None:
         read_end, write_end = os.pipe()
         try:
             xvfb = subprocess.Popen(
@@ -192,7 +196,8 @@ class Display:
         self._connect(f":{int(text)}")
 
         config = Path(self._stack.enter_context(tempfile.TemporaryDirectory())) / "rc.xml"
-        config.write_text(OPENBOX_CONFIG)
+        config.write_text(OPENBOX_CONFIG.replace("{keys}",
+                                                 CLOSE_ON_ALT_F4 if close_on_alt_f4 else ""))
         openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(config)],
                                    env=self.env(), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL,
