@@ -112,3 +112,6 @@ done
 # 6. Plain black RGB background (no palette, no alpha).
 "$IM" -size 177x156 xc:black -type TrueColor -define png:color-type=2 -define png:bit-depth=8 \
     -strip black.png
+
+# 7. The icons' sizes as separate PNGs, for the Linux build and the applications menu.
+/usr/bin/python3 icons.py

@@ -22,8 +22,8 @@ const std::array<std::string, 7> kShortDays = {"Sun", "Mon", "Tue", "Wed", "Thu"
 const std::array<std::string, 7> kLongDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
 
-ui::LocaleTimeItems Items(std::string date, std::string time, std::string twelveHour = "",
-                          std::string morning = "", std::string afternoon = "") {
+ui::LocaleTimeItems Items(const char* date, const char* time, const char* twelveHour = "",
+                          const char* morning = "", const char* afternoon = "") {
     return {date,         time,        twelveHour, morning,  afternoon,
             kShortMonths, kLongMonths, kShortDays, kLongDays};
 }

@@ -29,8 +29,9 @@ ScreenImage::ScreenImage(int width, int height) {
     const auto& x = X();
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     if (UseSharedMemory()) {
-        // Kept for the image's life: the server writes the screen straight into it.
-        XShmSegmentInfo segment{};
+        // Kept for the image's life: the server writes the screen straight into it. The image
+        // refers to the segment's description, so that lives in this object, not on the stack.
+        XShmSegmentInfo& segment = segment_.emplace();
         image_ = XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
                                  nullptr, &segment, w, h);
         if (image_) {
@@ -40,13 +41,11 @@ ScreenImage::ScreenImage(int width, int height) {
             if (address && address != reinterpret_cast<void*>(-1)) {
                 segment.shmaddr = image_->data = static_cast<char*>(address);
                 segment.readOnly = False;
-                const bool attached = XShmAttach(x.display, &segment) && !SyncFailed();
+                const ErrorTrap trap;
+                const bool attached = XShmAttach(x.display, &segment) && !trap.Failed();
                 // Marked for removal now: it goes with the last detach, even after a crash.
                 shmctl(segment.shmid, IPC_RMID, nullptr);
-                if (attached) {
-                    segment_ = segment;
-                    return;
-                }
+                if (attached) return;
                 shmdt(address);
             } else if (segment.shmid >= 0) {
                 shmctl(segment.shmid, IPC_RMID, nullptr);
@@ -55,6 +54,7 @@ ScreenImage::ScreenImage(int width, int height) {
             XDestroyImage(image_);
             image_ = nullptr;
         }
+        segment_.reset();
     }
     // No shared memory with the server (a remote display): the screen comes over the wire.
     image_ = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, nullptr,
@@ -70,8 +70,8 @@ ScreenImage::ScreenImage(int width, int height) {
 
 ScreenImage::~ScreenImage() {
     if (segment_) {
-        XShmDetach(X().display, &*segment_);
-        XSync(X().display, False);
+        XShmDetach(OpenedDisplay(), &*segment_);
+        XSync(OpenedDisplay(), False);
         shmdt(segment_->shmaddr);
         image_->data = nullptr;
     }
@@ -80,12 +80,13 @@ ScreenImage::~ScreenImage() {
 
 void ScreenImage::ReadScreen(int x, int y) {
     const auto& c = X();
+    const ErrorTrap trap;
     const bool read =
         segment_ ? XShmGetImage(c.display, c.root, image_, x, y, AllPlanes) != False
                  : XGetSubImage(c.display, c.root, x, y, static_cast<unsigned>(image_->width),
                                 static_cast<unsigned>(image_->height), AllPlanes, ZPixmap, image_,
                                 0, 0) != nullptr;
-    if (!read || SyncFailed()) throw base::Error(u"Не удалось прочитать изображение экрана.");
+    if (!read || trap.Failed()) throw base::Error(u"Не удалось прочитать изображение экрана.");
 }
 
 }  // namespace x11

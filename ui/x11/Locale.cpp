@@ -13,8 +13,6 @@ namespace {
 
 using OwnedLocale = base::Owned<locale_t, ::freelocale>;
 
-// Read from the environment now, not from the program's global locale: like Windows' user
-// locale, a change applies to the next read.
 LocaleTimeItems ReadItems(locale_t time, const char* codeset) {
     const auto item = [&](nl_item which) {
         return posix::Utf8FromCodeset(::nl_langinfo_l(which, time), codeset);
@@ -43,6 +41,8 @@ LocaleTimeItems ReadItems(locale_t time, const char* codeset) {
 
 }  // namespace
 
+// From the environment as it is now, not from the program's global locale set at start: like
+// Windows' user locale, what the user has set applies to the next read.
 LocaleValues ReadLocaleValues() {
     const OwnedLocale time(::newlocale(LC_TIME_MASK, "", nullptr));
     if (!time) return {};  // an unknown locale: the fallbacks

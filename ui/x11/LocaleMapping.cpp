@@ -56,12 +56,14 @@ std::optional<std::vector<DatePiece>> DatePieces(std::string_view format) {
     const auto pieces = Split(format);
     if (!pieces) return std::nullopt;
     std::vector<DatePiece> out;
-    const auto field = [&out](std::u16string picture) { out.push_back({true, picture}); };
-    const auto literal = [&out](std::u16string text) {
+    const auto field = [&out](std::u16string_view picture) {
+        out.push_back({true, std::u16string(picture)});
+    };
+    const auto literal = [&out](std::u16string_view text) {
         if (!out.empty() && !out.back().field) {
             out.back().text += text;
         } else {
-            out.push_back({false, text});
+            out.push_back({false, std::u16string(text)});
         }
     };
     for (const Piece& piece : *pieces) {

@@ -23,9 +23,15 @@ struct Connection {
 // Opened at first use, from DISPLAY; throws base::Error when there is no display to open.
 const Connection& X();
 
-// Waits until the server has handled every request sent so far; true when any of them failed
-// since the last call. X reports failures late and apart from the call that caused them.
-bool SyncFailed();
+// Tells whether the requests sent while it lives failed. X reports failures late and apart from
+// the call that caused them, so both ends wait for the server to handle what was sent.
+class ErrorTrap {
+public:
+    ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    bool Failed() const;
+};
 
 // An atom by its name, interned once.
 Atom AtomOf(const char* name);
@@ -48,9 +54,12 @@ void Deliver(const XEvent& event);
 inline void FreeXData(void* data) noexcept {
     if (data) XFree(data);
 }
-inline void FreeGc(GC gc) noexcept { XFreeGC(X().display, gc); }
-inline void FreePixmap(Pixmap pixmap) noexcept { XFreePixmap(X().display, pixmap); }
-inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(X().display, window); }
+// The connection X() opened, for releasing what was made on it: never opens one itself.
+Display* OpenedDisplay() noexcept;
+
+inline void FreeGc(GC gc) noexcept { XFreeGC(OpenedDisplay(), gc); }
+inline void FreePixmap(Pixmap pixmap) noexcept { XFreePixmap(OpenedDisplay(), pixmap); }
+inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(OpenedDisplay(), window); }
 
 using OwnedGc = base::Owned<GC, FreeGc>;
 using OwnedPixmap = base::Owned<Pixmap, FreePixmap>;

@@ -13,10 +13,9 @@ namespace {
 
 constexpr long kRequestDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;
-// What the icon asks for before the tray says otherwise; a tray that reads no minimum size
-// (trayer) makes the window one pixel wide.
+// What the icon asks for. Some trays (trayer) give an icon the width of its minimum size, one
+// pixel when it names none.
 constexpr int kSize = 22;
-constexpr int kMinSize = 16;
 
 Atom TraySelection() { return AtomOf(("_NET_SYSTEM_TRAY_S" + std::to_string(X().screen)).c_str()); }
 
@@ -134,7 +133,7 @@ void XEmbedIcon::Dock() {
     SetLongsProperty(window, "_XEMBED_INFO", AtomOf("_XEMBED_INFO"), info, 2);
     XSizeHints hints{};
     hints.flags = PMinSize | PBaseSize;
-    hints.min_width = hints.min_height = kMinSize;
+    hints.min_width = hints.min_height = kSize;
     hints.base_width = hints.base_height = kSize;
     XSetWMNormalHints(x.display, window, &hints);
     SetUtf8Property(window, "_NET_WM_NAME", title_);

@@ -1,0 +1,134 @@
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "base/Error.h"
+#include "base/Owned.h"
+#include "base/Text.h"
+#include "ui/x11/Resources.h"
+
+namespace x11 {
+
+namespace {
+
+// Far beyond any picture the program holds. A header that claims more is damage (or malice), and
+// is refused before a buffer is allocated for it.
+constexpr int kMaxSide = 16384;
+constexpr long long kMaxPixels = 8192LL * 8192;
+
+constexpr std::array<unsigned char, 8> kPngMagic = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<unsigned char, 2> kJpegMagic = {0xFF, 0xD8};
+
+using OwnedTurbo = base::Owned<tjhandle, tjDestroy>;
+
+// png_image holds libpng's state between the two read calls; it must be freed if we leave early.
+struct PngImage : png_image {
+    PngImage() : png_image{} { version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(this); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
+
+[[noreturn]] void Fail(std::u16string_view what, std::u16string_view reason) {
+    throw base::Error(u"Не удалось загрузить картинку «" + std::u16string(what) + u"»: " +
+                      std::u16string(reason));
+}
+
+template <std::size_t N>
+bool StartsWith(std::span<const std::byte> bytes, const std::array<unsigned char, N>& magic) {
+    return bytes.size() >= N && std::memcmp(bytes.data(), magic.data(), N) == 0;
+}
+
+// Room for width × height pixels, once the size has proved sane.
+Pixels Allocate(long long width, long long height, std::u16string_view what) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        width * height > kMaxPixels) {
+        Fail(what, u"недопустимый размер " + base::FromUtf8(std::to_string(width)) + u"×" +
+                       base::FromUtf8(std::to_string(height)) + u".");
+    }
+    Pixels pixels{static_cast<int>(width), static_cast<int>(height), {}};
+    pixels.argb.resize(static_cast<std::size_t>(width * height));
+    return pixels;
+}
+
+// The decoders write bytes R, G, B, A per pixel; this packs them where they lie, whatever the
+// machine's byte order.
+void PackRgba(Pixels& pixels, bool opaque) {
+    auto* bytes = reinterpret_cast<unsigned char*>(pixels.argb.data());
+    for (std::uint32_t& pixel : pixels.argb) {
+        const std::uint32_t alpha = opaque ? 0xFFu : bytes[3];
+        pixel =
+            alpha << 24 | std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+        bytes += 4;
+    }
+}
+
+Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what) {
+    const OwnedTurbo decoder(tjInitDecompress());
+    if (!decoder) Fail(what, u"нет памяти для распаковки JPEG.");
+    const auto fail = [&] {
+        Fail(what, u"повреждённый JPEG (" + base::FromUtf8(tjGetErrorStr2(decoder.get())) + u").");
+    };
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(decoder.get(), data, size, &width, &height, &subsampling,
+                            &colorspace) != 0) {
+        fail();
+    }
+    // A stream of tables alone passes for a header of no size.
+    if (width < 1 || height < 1) Fail(what, u"повреждённый JPEG (в нём нет картинки).");
+    Pixels pixels = Allocate(width, height, what);
+    // libjpeg only warns of a cut stream and pads it with grey: stop there, the picture is refused
+    // anyway. Limiting the scans stops a progressive JPEG built to take forever.
+    constexpr int kFlags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    if (tjDecompress2(decoder.get(), data, size,
+                      reinterpret_cast<unsigned char*>(pixels.argb.data()), width, 0, height,
+                      TJPF_RGBX, kFlags) != 0) {
+        fail();
+    }
+    PackRgba(pixels, true);
+    return pixels;
+}
+
+Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what) {
+    PngImage image;
+    const auto fail = [&] {
+        Fail(what, u"повреждённый PNG (" + base::FromUtf8(image.message) + u").");
+    };
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) fail();
+    Pixels pixels = Allocate(image.width, image.height, what);
+    // libpng turns palette, grey, 16-bit and tRNS into plain 8-bit RGBA with straight alpha.
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_finish_read(&image, nullptr, pixels.argb.data(), 0, nullptr)) fail();
+    PackRgba(pixels, false);
+    return pixels;
+}
+
+}  // namespace
+
+Pixels DecodePicture(std::span<const std::byte> bytes, std::u16string_view what) {
+    if (StartsWith(bytes, kPngMagic)) return DecodePng(bytes, what);
+    if (StartsWith(bytes, kJpegMagic)) return DecodeJpeg(bytes, what);
+    Fail(what, u"это не JPEG и не PNG.");
+}
+
+// An icon is embedded as one PNG per size, named "NAME/1", "NAME/2"… (see resources/).
+std::vector<Pixels> IconPictures(std::string_view name) {
+    const std::u16string what = base::FromUtf8(name);
+    std::vector<Pixels> sizes;
+    for (int part = 1;; ++part) {
+        const auto bytes = ResourceBytes(std::string(name) + "/" + std::to_string(part));
+        if (bytes.empty()) break;
+        sizes.push_back(DecodePicture(bytes, what));
+    }
+    if (sizes.empty()) throw base::Error(u"Нет значка «" + what + u"».");
+    std::ranges::stable_sort(sizes, {}, [](const Pixels& p) { return p.width * p.height; });
+    return sizes;
+}
+
+}  // namespace x11
