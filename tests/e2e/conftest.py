@@ -19,8 +19,8 @@ import pytest
 
 from builds import BUILD, WINDOWS
 from program import NativeProgram, Program, WineProgram
-from sessionbus import SessionBus
 from tray import StatusNotifierTray, WineTray
+from trayhosts import SessionBus
 from wineprefix import WinePrefix
 from xdisplay import Display, WaitTimeout, wait_until
 
@@ -55,13 +55,10 @@ def locales() -> Path:
 
 
 @pytest.fixture(scope="session")
-def bus() -> Iterator[dict[str, str]]:
+def bus() -> Iterator[SessionBus]:
     """The session bus of the native program: the session's, or one of the run's own."""
-    if os.environ.get("SNIMAR_DBUS"):
-        yield {"DBUS_SESSION_BUS_ADDRESS": os.environ["SNIMAR_DBUS"]}
-        return
-    with SessionBus() as own:
-        yield own.env()
+    with SessionBus(attach=os.environ.get("SNIMAR_DBUS")) as session_bus:
+        yield session_bus
 
 
 @pytest.fixture(scope="session")
@@ -111,7 +108,7 @@ def launch(request, display: Display, logs: Path, folder: Path):
         prefix = request.getfixturevalue("prefix")
     else:
         places = request.getfixturevalue("locales")
-        bus_env = request.getfixturevalue("bus")
+        bus_env = request.getfixturevalue("bus").env
 
     def start(exe, cwd: Optional[Path] = None, on: Optional[Display] = None,
               env: Optional[dict[str, str]] = None, **options) -> Program:
@@ -162,7 +159,7 @@ def tray(request, display: Display) -> Iterator:
     if BUILD == WINDOWS:
         area = WineTray(display)
     else:
-        area = StatusNotifierTray(request.getfixturevalue("bus")["DBUS_SESSION_BUS_ADDRESS"])
+        area = StatusNotifierTray(request.getfixturevalue("bus"))
     yield area
     area.close()
 

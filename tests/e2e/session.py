@@ -25,7 +25,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from locales import ensure_locale  # noqa: E402  (the folder is put on the path just above)
-from sessionbus import SessionBus  # noqa: E402
+from trayhosts import SessionBus  # noqa: E402
 from wineprefix import WinePrefix  # noqa: E402
 from xdisplay import Display, wait_until  # noqa: E402
 
@@ -79,7 +79,7 @@ def main() -> int:
                 env.update(SNIMAR_WINEPREFIX=str(prefix.path))
             else:
                 bus = stack.enter_context(SessionBus())
-                env = dict(os.environ, **bus.env(), DISPLAY=display.name, LC_ALL=args.locale,
+                env = dict(os.environ, **bus.env, DISPLAY=display.name, LC_ALL=args.locale,
                            LOCPATH=str(locales), SNIMAR_DBUS=bus.address)
             env.update(SNIMAR_DISPLAY=display.name, SNIMAR_LOCPATH=str(locales))
             child = subprocess.Popen(command, env=env)

@@ -219,11 +219,11 @@ GLib.MainLoop().run()
 
 
 def test_the_stand_in_panel_shows_an_item_until_its_name_goes_and_passes_clicks_on(bus):
-    panel = StatusNotifierTray(bus["DBUS_SESSION_BUS_ADDRESS"])
+    panel = StatusNotifierTray(bus)
     try:
         assert panel.icons() == 0
         with subprocess.Popen(["/usr/bin/python3", "-c", ITEM_STAND_IN],
-                              env=dict(os.environ, **bus), stdout=subprocess.PIPE) as item:
+                              env=dict(os.environ, **bus.env), stdout=subprocess.PIPE) as item:
             try:
                 assert item.stdout.readline() == b"registered\n"
                 assert panel.icons() == 1
@@ -236,7 +236,7 @@ def test_the_stand_in_panel_shows_an_item_until_its_name_goes_and_passes_clicks_
         panel.restart()
         assert panel.icons() == 0
     finally:
-        watcher = panel.proc.pid
+        watcher = panel.watcher.proc.pid
         panel.close()
     assert not psutil.pid_exists(watcher)
 

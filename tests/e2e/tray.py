@@ -1,19 +1,15 @@
-"""The notification area as the tests see it, per build: Wine's own tray window, or a stand-in
-panel on the session bus for the native program's StatusNotifierItem. Both count the icons
+"""The notification area as the tests see it, per build: Wine's own tray window, or our watcher
+on the session bus standing in for a panel, for the native program's StatusNotifierItem. Both count the icons
 shown and click the program's one."""
 
 from __future__ import annotations
 
-import select
-import subprocess
 import time
-from pathlib import Path
 
 import dbus
 
-from xdisplay import DEFAULT_TIMEOUT, Display, WaitTimeout, die_with_parent, stop_process
-
-WATCHER = Path(__file__).resolve().parent / "tools/status_notifier_watcher.py"
+from trayhosts import ITEM, SessionBus, SniWatcher
+from xdisplay import Display
 
 
 class WineTray:
@@ -48,56 +44,21 @@ class WineTray:
 
 
 class StatusNotifierTray:
-    """A panel's side of StatusNotifierItem: a watcher (tools/status_notifier_watcher.py, run
-    as a process of its own and stopped by PID) that items register with, and the host's calls
-    on the items, as a panel makes them on a click."""
+    """A panel's side of StatusNotifierItem: our watcher (sni_watcher.py) that items register
+    with, and the calls a panel makes on an item when it is clicked."""
 
-    ITEM = "org.kde.StatusNotifierItem"
-
-    def __init__(self, address: str):
-        self.address = address
-        self.bus = dbus.bus.BusConnection(address)
-        self.proc = None
-        self.start()
-
-    def start(self) -> None:
-        """Starts the watcher; returns once it owns its name."""
-        self.proc = subprocess.Popen(["/usr/bin/python3", str(WATCHER)],
-                                     env={"DBUS_SESSION_BUS_ADDRESS": self.address,
-                                          "PATH": "/usr/bin:/bin"},
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     start_new_session=True, preexec_fn=die_with_parent)
-        if not select.select([self.proc.stdout], [], [], DEFAULT_TIMEOUT)[0]:
-            raise WaitTimeout("the tray watcher did not start")
-        line = self.proc.stdout.readline()
-        if line != b"ready\n":
-            raise RuntimeError(f"the tray watcher ended with {self.proc.wait()}")
-
-    def stop(self) -> None:
-        """Ends the watcher, as a panel that quits."""
-        if self.proc is not None:
-            stop_process(self.proc)
-            self.proc.stdout.close()
-            self.proc = None
+    def __init__(self, bus: SessionBus):
+        self.bus = bus
+        self.watcher = SniWatcher(bus)
 
     def restart(self) -> None:
-        self.stop()
-        self.start()
+        """A panel that quits and starts again."""
+        self.watcher.restart()
 
-    def items(self) -> list[tuple[str, str]]:
-        """(bus name, object path) of each registered item whose name is still on the bus."""
-        if self.proc is None:
-            return []
-        watcher = self.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
-        registered = watcher.Get("org.kde.StatusNotifierWatcher",
-                                 "RegisteredStatusNotifierItems",
-                                 dbus_interface=dbus.PROPERTIES_IFACE)
-        found = []
-        for item in registered:
-            name, _, path = str(item).partition("/")
-            if self.bus.name_has_owner(name):
-                found.append((name, "/" + path))
-        return found
+    def items(self) -> list[str]:
+        """The registered items whose bus name is still there."""
+        return [item for item in self.watcher.items()
+                if self.bus.has_owner(item.partition("/")[0])]
 
     def icons(self) -> int:
         return len(self.items())
@@ -109,7 +70,7 @@ class StatusNotifierTray:
         nowhere, as on a panel."""
         items = self.items()
         assert len(items) == 1, f"one icon to click, not {items}"
-        item = self.bus.get_object(*items[0], introspect=False)
+        item = self.watcher.item(items[0])
         gone = ("org.freedesktop.DBus.Error.UnknownObject",
                 "org.freedesktop.DBus.Error.ServiceUnknown",
                 "org.freedesktop.DBus.Error.NameHasNoOwner")
@@ -118,9 +79,9 @@ class StatusNotifierTray:
                 return
             try:
                 if button == 1:
-                    item.Activate(0, 0, dbus_interface=self.ITEM)
+                    item.Activate(0, 0, dbus_interface=ITEM)
                 else:
-                    item.ContextMenu(0, 0, dbus_interface=self.ITEM)
+                    item.ContextMenu(0, 0, dbus_interface=ITEM)
             except dbus.DBusException as error:
                 name = error.get_dbus_name()
                 if not (name in gone and click or
@@ -129,5 +90,4 @@ class StatusNotifierTray:
             time.sleep(0.1)
 
     def close(self) -> None:
-        self.stop()
-        self.bus.close()
+        self.watcher.stop()
