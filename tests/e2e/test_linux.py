@@ -16,14 +16,19 @@ from xdisplay import Display, wait_until
 pytestmark = linux_only
 
 
+# The box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high, 12 px above
+# the bottom edge.
+OK_HEIGHT, OK_MARGIN = 23, 12
+
+
 def error_boxes(program, window):
     """Shown windows titled like the program, besides the main one."""
     return [w for w in program.shown(TITLE) if w != window]
 
 
-@pytest.mark.parametrize("close_key", ["Return", "space", "Escape"])
+@pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
 def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, display, folder,
-                                                                  close_key):
+                                                                  close):
     """Under Wayland an X client sees only its own windows: the program says it cannot take
     the picture instead of writing a wrong one."""
     program = launch(exe, env={"WAYLAND_DISPLAY": "wayland-snimar-test"})
@@ -43,7 +48,13 @@ def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, d
     assert len(texts) == 1 and texts[0].strip(), texts
     assert files(folder) == set()
 
-    box.key(close_key)
+    if close == "click on OK":
+        size = box.geometry()
+        box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
+        assert box.stays_viewable(SETTLE)
+        box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
+    else:
+        box.key(close)
     box.wait_hidden()
     time.sleep(2 * SETTLE)
     assert error_boxes(program, window) == [], "a second box"
