@@ -3,8 +3,7 @@
 server, or, for the native one, a session bus; then stops them.
 
     /usr/bin/python3 tests/e2e/session.py --prefix build/wineprefix -- ctest --preset windows
-    /usr/bin/python3 tests/e2e/session.py --build linux --locpath build/locales -- \\
-        ctest --preset linux
+    /usr/bin/python3 tests/e2e/session.py --locpath build/locales -- ctest --preset linux
 
 The command gets DISPLAY, LC_ALL and LOCPATH; with Wine also WINEPREFIX, WINEDEBUG and
 WINEDLLOVERRIDES, natively DBUS_SESSION_BUS_ADDRESS. The tests' fixtures find the display, the
@@ -36,8 +35,9 @@ def interrupted(signum, frame):
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", choices=["windows", "linux"], default="windows",
-                        help="which build the command runs: Wine's services or a session bus")
+    parser.add_argument("--build", choices=["windows", "linux"],
+                        help="which build the command runs: Wine's services or a session bus "
+                             "(default: windows with --prefix, else linux)")
     parser.add_argument("--prefix", help="Wine prefix (created if missing; the Windows build)")
     parser.add_argument("--locpath", help="folder of generated locales (<prefix>-locales)")
     parser.add_argument("--locale", default="ru_RU.UTF-8", help="LC_ALL of the command")
@@ -52,7 +52,7 @@ def main() -> int:
         parser.error("no command after --")
     width, height = (int(n) for n in args.size.lower().split("x"))
 
-    wine = args.build == "windows"
+    wine = (args.build or ("windows" if args.prefix else "linux")) == "windows"
     if wine and not args.prefix:
         parser.error("the Windows build needs --prefix")
     if not wine and not args.locpath:
