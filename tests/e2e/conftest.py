@@ -1,8 +1,9 @@
-"""Fixtures of the end-to-end tests: one display with openbox and one Wine prefix with a warm
-server for the whole run, and the program started in a fresh folder per test.
+"""Fixtures of the end-to-end tests: one display with openbox for the whole run, with one Wine
+prefix and a warm server for the Windows build or a session bus for the native one, and the
+program started in a fresh folder per test.
 
-Inside tests/e2e/session.py (scripts/test runs ctest there) they use the session's display and
-prefix, which it exported; run alone they start their own and stop them at the end.
+Inside tests/e2e/session.py (scripts/test runs ctest there) they use the session's display,
+prefix and bus, which it exported; run alone they start their own and stop them at the end.
 """
 
 from __future__ import annotations
@@ -16,7 +17,10 @@ from typing import Iterator, Optional
 
 import pytest
 
-from program import Program
+from builds import BUILD, WINDOWS
+from program import NativeProgram, Program, WineProgram
+from tray import StatusNotifierTray, WineTray
+from trayhosts import SessionBus
 from wineprefix import WinePrefix
 from xdisplay import Display, WaitTimeout, wait_until
 
@@ -25,7 +29,8 @@ TOP = Path(__file__).resolve().parents[2]
 
 @pytest.fixture(scope="session")
 def display() -> Iterator[Display]:
-    with Display(attach=os.environ.get("SNIMAR_DISPLAY")) as display:
+    with Display(attach=os.environ.get("SNIMAR_DISPLAY"),
+                 close_on_alt_f4=BUILD != WINDOWS) as display:
         yield display
 
 
@@ -41,6 +46,19 @@ def prefix(display: Display) -> Iterator[WinePrefix]:
     # (tests may restart it) ends with it, and one found running is left.
     if "SNIMAR_WINEPREFIX" not in os.environ and prefix.server_pid() not in (None, before):
         prefix.kill_server()
+
+
+@pytest.fixture(scope="session")
+def locales() -> Path:
+    """The generated locales the native program gets as LOCPATH (scripts/run's folder)."""
+    return Path(os.environ.get("SNIMAR_LOCPATH") or TOP / "build/locales")
+
+
+@pytest.fixture(scope="session")
+def bus() -> Iterator[SessionBus]:
+    """The session bus of the native program: the session's, or one of the run's own."""
+    with SessionBus(attach=os.environ.get("SNIMAR_DBUS")) as session_bus:
+        yield session_bus
 
 
 @pytest.fixture(scope="session")
@@ -82,14 +100,24 @@ def folder() -> Iterator[Path]:
 
 
 @pytest.fixture
-def launch(display: Display, prefix: WinePrefix, logs: Path, folder: Path):
-    """Starts a Windows program (default the one under test, in ``folder``); each is stopped by
-    PID when the test ends."""
+def launch(request, display: Display, logs: Path, folder: Path):
+    """Starts a program of the build under test (default the one under test, in ``folder``):
+    a Windows one under Wine, or a native one; each is stopped by PID when the test ends."""
     started: list[Program] = []
+    if BUILD == WINDOWS:
+        prefix = request.getfixturevalue("prefix")
+    else:
+        places = request.getfixturevalue("locales")
+        bus_env = request.getfixturevalue("bus").env
 
     def start(exe, cwd: Optional[Path] = None, on: Optional[Display] = None,
-              **options) -> Program:
-        program = Program(exe, on or display, prefix, cwd or folder, logs, **options)
+              env: Optional[dict[str, str]] = None, **options) -> Program:
+        if BUILD == WINDOWS:
+            program = WineProgram(exe, on or display, prefix, cwd or folder, logs, env=env,
+                                  **options)
+        else:
+            program = NativeProgram(exe, on or display, cwd or folder, logs, places,
+                                    env={**bus_env, **(env or {})}, **options)
         started.append(program)
         return program
 
@@ -109,11 +137,31 @@ def start(launch, exe: Path):
 
 
 @pytest.fixture
-def dpi(prefix: WinePrefix) -> Iterator:
-    """Sets the dpi programs started next see; the original value comes back afterwards."""
-    original = prefix.log_pixels()
-    yield prefix.set_log_pixels
-    prefix.set_log_pixels(original)
+def dpi(request, display: Display) -> Iterator:
+    """Sets the dpi programs started next see (None: the default); the original setting comes
+    back afterwards. Wine takes it from the prefix's LogPixels, a native program from Xft.dpi
+    in the root window's X resources."""
+    if BUILD == WINDOWS:
+        prefix = request.getfixturevalue("prefix")
+        original = prefix.log_pixels()
+        yield prefix.set_log_pixels
+        prefix.set_log_pixels(original)
+    else:
+        original = display.resources()
+        yield display.set_xft_dpi
+        display.set_resources(original)
+
+
+@pytest.fixture
+def tray(request, display: Display) -> Iterator:
+    """The notification area the program's icon goes to: Wine's tray window, or a stand-in
+    panel on the native program's session bus."""
+    if BUILD == WINDOWS:
+        area = WineTray(display)
+    else:
+        area = StatusNotifierTray(request.getfixturevalue("bus"))
+    yield area
+    area.close()
 
 
 @pytest.fixture
@@ -128,8 +176,8 @@ def no_windows_left(display: Display) -> None:
 
 
 class UrlRecorder:
-    """An ``xdg-open`` stand-in first on the program's PATH: Wine hands addresses to it, and it
-    only writes each call's arguments as a line."""
+    """An ``xdg-open`` stand-in first on the program's PATH: Wine, and the native build, hand
+    addresses to it, and it only writes each call's arguments as a line."""
 
     def __init__(self, folder: Path):
         self.log = folder / "opened.txt"

@@ -8,6 +8,10 @@ IMAGE1 = (291, 8, 41, 33)    # "i": the About window
 IMAGE5 = (217, 114, 46, 41)  # arrows again, no action
 MAIN_TEXT_ROWS = (48, 70, 92, 114)  # each 16 high, from x=8
 TEXT_LEFT = 8
+# The main window's labels: top row -> (width, blank). A label is as wide as its text in Tahoma
+# 8 pt; its last stroke ends ``blank`` pixels before that (the last letter's side bearing, and
+# in the third row a trailing space).
+MAIN_LABEL_WIDTHS = {48: (233, 2), 70: (331, 2), 92: (319, 6), 114: (196, 3)}
 # The font height every place is designed for; another one scales the whole layout.
 DESIGN_TEXT_HEIGHT = 13
 # Places of the main window with nothing drawn on them, and a spot to click that does nothing.

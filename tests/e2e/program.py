@@ -1,8 +1,10 @@
-"""One Windows program started with ``wine`` on a test display, and what the tests read of it:
-its windows, its processes, its output, the files it writes and their names."""
+"""The program on a test display, either build (the Windows one under ``wine``, the native one
+directly), and what the tests read of it: its windows, its processes, its output, its error boxes,
+the files it writes and their names."""
 
 from __future__ import annotations
 
+import os
 import re
 import signal
 import struct
@@ -16,8 +18,10 @@ import numpy
 import psutil
 from PIL import Image
 
+from builds import BUILD, WINDOWS
+from locales import ensure_locale
 from wineprefix import SYSTEM_PROCESSES, WinePrefix, environ_of, program_name
-from xdisplay import DEFAULT_TIMEOUT, Display, Window, wait_until
+from xdisplay import DEFAULT_TIMEOUT, Display, Window, stop_process, wait_until
 
 TITLE = "Снимарь"
 ABOUT_TITLE = "О программе"
@@ -29,34 +33,24 @@ SETTLE = 1.5
 
 
 class Program:
-    """A program started with ``wine``, stopped by PID.
+    """What the tests read of a started program, whichever build it is of: its windows, its
+    output, its end. A subclass says which processes are the program's and how it is stopped."""
 
-    Its windows are told from other Wine programs' by a token in the environment: Wine hands the
-    Unix environment down to the Windows processes it spawns, and each window's _NET_WM_PID is
-    the Unix PID of the process that owns it.
-    """
+    # How the program writes a file's path in what it shows.
+    SEPARATOR = "/"
 
-    TOKEN = "SNIMAR_E2E_PROGRAM"
-
-    def __init__(self, exe, display: Display, prefix: WinePrefix, cwd: Path, logs: Path,
-                 args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
-                 env: Optional[dict[str, str]] = None):
+    def _start(self, argv: list[str], display: Display, cwd: Path, logs: Path,
+               env: dict[str, str]) -> None:
         self.display = display
-        self.token = uuid.uuid4().hex
         logs.mkdir(parents=True, exist_ok=True)
-        self.stdout_path = logs / f"{self.token}.stdout"
-        self.stderr_path = logs / f"{self.token}.stderr"
-        prefix.prepare_desktop(display)
-        full_env = prefix.env(locale, display.name)
-        full_env.update(env or {})
-        full_env[self.TOKEN] = self.token
+        name = uuid.uuid4().hex
+        self.stdout_path = logs / f"{name}.stdout"
+        self.stderr_path = logs / f"{name}.stderr"
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             # Its own session: a Ctrl-C meant for the test runner reaches the runner, which
             # then ends the program in order, instead of racing it.
-            self.proc = subprocess.Popen(["wine", str(exe), *args], cwd=cwd, env=full_env,
-                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                         start_new_session=True)
-        self._owners: dict[int, bool] = {}
+            self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err, start_new_session=True)
 
     def running(self) -> bool:
         return self.proc.poll() is None
@@ -64,28 +58,22 @@ class Program:
     def stderr(self) -> str:
         return self.stderr_path.read_bytes().decode("utf-8", "replace")
 
-    def _ours(self, process: psutil.Process) -> bool:
-        environ = environ_of(process)
-        return environ is not None and environ.get(self.TOKEN) == self.token and \
-            program_name(process) not in SYSTEM_PROCESSES
-
     def owns(self, pid: Optional[int]) -> bool:
-        """Whether a process is this program or a Windows child of it."""
-        if pid is None:
-            return False
-        if pid == self.proc.pid:
-            return True
-        if pid not in self._owners:
-            try:
-                self._owners[pid] = self._ours(psutil.Process(pid))
-            except psutil.Error:
-                return False
-        return self._owners[pid]
+        raise NotImplementedError
 
     def pids(self) -> list[int]:
-        """Its live processes: itself and its children (a program started through a launcher
-        is a child of it), not the prefix-wide services it happened to start."""
-        return [p.pid for p in psutil.process_iter() if self._ours(p)]
+        raise NotImplementedError
+
+    def stop(self) -> None:
+        raise NotImplementedError
+
+    def error_texts(self) -> list[str]:
+        """The texts of the error boxes it showed, in order."""
+        raise NotImplementedError
+
+    def path_text(self, path: Path) -> str:
+        """A path as the program names it to the user."""
+        return str(Path(path).resolve())
 
     def windows(self, title: Optional[str] = None) -> list[Window]:
         return self.display.find_windows(title, self.owns)
@@ -114,6 +102,54 @@ class Program:
     def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
         return self.proc.wait(timeout)
 
+
+class WineProgram(Program):
+    """A Windows program started with ``wine``, stopped by PID.
+
+    Its windows are told from other Wine programs' by a token in the environment: Wine hands the
+    Unix environment down to the Windows processes it spawns, and each window's _NET_WM_PID is
+    the Unix PID of the process that owns it.
+    """
+
+    TOKEN = "SNIMAR_E2E_PROGRAM"
+    SEPARATOR = "\\"
+
+    def __init__(self, exe, display: Display, prefix: WinePrefix, cwd: Path, logs: Path,
+                 args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
+                 env: Optional[dict[str, str]] = None):
+        prefix.prepare_desktop(display)
+        full_env = prefix.env(locale, display.name)
+        # Wine writes each message box's text to its log under this channel: error_texts.
+        full_env["WINEDEBUG"] = "-all,+msgbox"
+        full_env.update(env or {})
+        self.token = uuid.uuid4().hex
+        full_env[self.TOKEN] = self.token
+        self._owners: dict[int, bool] = {}
+        self._start(["wine", str(exe), *args], display, cwd, logs, full_env)
+
+    def _ours(self, process: psutil.Process) -> bool:
+        environ = environ_of(process)
+        return environ is not None and environ.get(self.TOKEN) == self.token and \
+            program_name(process) not in SYSTEM_PROCESSES
+
+    def owns(self, pid: Optional[int]) -> bool:
+        """Whether a process is this program or a Windows child of it."""
+        if pid is None:
+            return False
+        if pid == self.proc.pid:
+            return True
+        if pid not in self._owners:
+            try:
+                self._owners[pid] = self._ours(psutil.Process(pid))
+            except psutil.Error:
+                return False
+        return self._owners[pid]
+
+    def pids(self) -> list[int]:
+        """Its live processes: itself and its children (a program started through a launcher
+        is a child of it), not the prefix-wide services it happened to start."""
+        return [p.pid for p in psutil.process_iter() if self._ours(p)]
+
     def stop(self) -> None:
         """Ends the program and any Windows child it spawned, by PID; the Wine server cleans up
         their windows."""
@@ -125,6 +161,41 @@ class Program:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait(DEFAULT_TIMEOUT)
+
+    def error_texts(self) -> list[str]:
+        return message_box_texts(self.stderr())
+
+    def path_text(self, path: Path) -> str:
+        return windows_path(path)
+
+
+class NativeProgram(Program):
+    """The native Linux build, started directly in its folder and stopped by PID. Its windows
+    are those whose _NET_WM_PID is its PID; it writes each error it shows to stderr as one line
+    "Снимарь: <text>"."""
+
+    def __init__(self, exe, display: Display, cwd: Path, logs: Path, locales: Path,
+                 args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
+                 env: Optional[dict[str, str]] = None):
+        ensure_locale(locales, locale)
+        full_env = dict(os.environ, DISPLAY=display.name, LC_ALL=locale, LANG=locale,
+                        LOCPATH=str(locales))
+        full_env.update(env or {})
+        self._start([str(exe), *args], display, cwd, logs, full_env)
+
+    def owns(self, pid: Optional[int]) -> bool:
+        return pid is not None and pid == self.proc.pid
+
+    def pids(self) -> list[int]:
+        return [self.proc.pid] if self.running() else []
+
+    def stop(self) -> None:
+        stop_process(self.proc, grace=5)
+
+    def error_texts(self) -> list[str]:
+        prefix = f"{TITLE}: "
+        return [line[len(prefix):] for line in self.stderr().splitlines()
+                if line.startswith(prefix)]
 
 
 # -- files --------------------------------------------------------------------------------------
@@ -185,15 +256,17 @@ def press_for_shot(window: Window, folder: Path, keys: str = "F12",
     return new[0], pressed, seen
 
 
-def shot_name(locale: str, moment: time.struct_time) -> str:
-    """The file name the program gives a shot taken at ``moment`` under ``locale``."""
+def shot_name(locale: str, moment: time.struct_time, build: str = BUILD) -> str:
+    """The file name the program gives a shot taken at ``moment`` under ``locale``. In en_US
+    Windows writes month, day and hour unpadded; glibc's en_US pads them."""
     if locale.startswith("ru_RU"):
         return time.strftime("%d.%m.%Y.%H.%M.%S", moment) + ".jpeg"
     if locale.startswith("en_US"):
         hour = moment.tm_hour % 12 or 12
         marker = "AM" if moment.tm_hour < 12 else "PM"
-        return (f"{moment.tm_mon}.{moment.tm_mday}.{moment.tm_year}."
-                f"{hour}.{moment.tm_min:02}.{moment.tm_sec:02} {marker}.jpeg")
+        width = 0 if build == WINDOWS else 2
+        return (f"{moment.tm_mon:0{width}}.{moment.tm_mday:0{width}}.{moment.tm_year}."
+                f"{hour:0{width}}.{moment.tm_min:02}.{moment.tm_sec:02} {marker}.jpeg")
     raise ValueError(f"no name rule for {locale}")
 
 

@@ -1,16 +1,21 @@
 #!/usr/bin/python3
-"""Runs a command with a test display (Xvfb and openbox) and a warm Wine server, then stops both.
+"""Runs a command with a test display (Xvfb and openbox) and, for the Windows build, a warm Wine
+server, or, for the native one, a session bus; then stops them.
 
     /usr/bin/python3 tests/e2e/session.py --prefix build/wineprefix -- ctest --preset windows
+    /usr/bin/python3 tests/e2e/session.py --locpath build/locales -- ctest --preset linux
 
-The command gets DISPLAY, WINEPREFIX, LOCPATH, LC_ALL, WINEDEBUG and WINEDLLOVERRIDES, and the
-tests' fixtures find the display and the prefix in SNIMAR_DISPLAY, SNIMAR_WINEPREFIX and
-SNIMAR_LOCPATH. The exit code is the command's. Everything is stopped by PID, Ctrl+C included.
+The command gets DISPLAY, LC_ALL and LOCPATH; with Wine also WINEPREFIX, WINEDEBUG and
+WINEDLLOVERRIDES, natively DBUS_SESSION_BUS_ADDRESS. The tests' fixtures find the display, the
+prefix, the locales and the bus in SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_LOCPATH and
+SNIMAR_DBUS. The exit code is the command's. Everything is stopped by PID, Ctrl+C included.
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
+import os
 import signal
 import subprocess
 import sys
@@ -18,7 +23,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from wineprefix import WinePrefix  # noqa: E402  (the folder is put on the path just above)
+from locales import ensure_locale  # noqa: E402  (the folder is put on the path just above)
+from trayhosts import SessionBus  # noqa: E402
+from wineprefix import WinePrefix  # noqa: E402
 from xdisplay import Display, wait_until  # noqa: E402
 
 
@@ -28,7 +35,10 @@ def interrupted(signum, frame):
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--prefix", required=True, help="Wine prefix (created if missing)")
+    parser.add_argument("--build", choices=["windows", "linux"],
+                        help="which build the command runs: Wine's services or a session bus "
+                             "(default: windows with --prefix, else linux)")
+    parser.add_argument("--prefix", help="Wine prefix (created if missing; the Windows build)")
     parser.add_argument("--locpath", help="folder of generated locales (<prefix>-locales)")
     parser.add_argument("--locale", default="ru_RU.UTF-8", help="LC_ALL of the command")
     parser.add_argument("--size", default="1280x800", help="screen size WxH")
@@ -42,21 +52,36 @@ def main() -> int:
         parser.error("no command after --")
     width, height = (int(n) for n in args.size.lower().split("x"))
 
+    wine = (args.build or ("windows" if args.prefix else "linux")) == "windows"
+    if wine and not args.prefix:
+        parser.error("the Windows build needs --prefix")
+    if not wine and not args.locpath:
+        parser.error("the native build needs --locpath")
+
     # A Ctrl+C reaches the whole process group, the command too: it ends, and so do we, in
     # order. SIGTERM (ctest's time-out, a kill) is handled the same way.
     signal.signal(signal.SIGTERM, interrupted)
-    prefix = WinePrefix(Path(args.prefix), args.locpath)
+    prefix = WinePrefix(Path(args.prefix), args.locpath) if wine else None
+    locales = prefix.locales if prefix else Path(args.locpath).absolute()
     for locale in {args.locale, "en_US.UTF-8"}:
-        prefix.ensure_locale(locale)
-    prefix.ensure_created()
-    before = prefix.server_pid()
+        ensure_locale(locales, locale)
+    if prefix:
+        prefix.ensure_created()
+    before = prefix.server_pid() if prefix else None
     child = None
-    with Display(width, height, log_dir=args.log_dir) as display:
+    with contextlib.ExitStack() as stack:
+        display = stack.enter_context(Display(width, height, log_dir=args.log_dir,
+                                              close_on_alt_f4=not wine))
         try:
-            prefix.start_server(display)
-            env = prefix.env(args.locale, display.name)
-            env.update(SNIMAR_DISPLAY=display.name, SNIMAR_WINEPREFIX=str(prefix.path),
-                       SNIMAR_LOCPATH=str(prefix.locales))
+            if prefix:
+                prefix.start_server(display)
+                env = prefix.env(args.locale, display.name)
+                env.update(SNIMAR_WINEPREFIX=str(prefix.path))
+            else:
+                bus = stack.enter_context(SessionBus())
+                env = dict(os.environ, **bus.env, DISPLAY=display.name, LC_ALL=args.locale,
+                           LOCPATH=str(locales), SNIMAR_DBUS=bus.address)
+            env.update(SNIMAR_DISPLAY=display.name, SNIMAR_LOCPATH=str(locales))
             child = subprocess.Popen(command, env=env)
             if args.announce:
                 # Once a window of the command has the focus, where key presses go.
@@ -83,9 +108,8 @@ def main() -> int:
                     child.wait()
             # Tests may have restarted the server meanwhile: whichever server began during the
             # run ends with it, with its Wine processes; one found running is left.
-            if prefix.server_pid() not in (None, before):
+            if prefix and prefix.server_pid() not in (None, before):
                 prefix.kill_server()
-
 
 if __name__ == "__main__":
     sys.exit(main())

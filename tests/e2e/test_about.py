@@ -7,6 +7,7 @@ import time
 
 import pytest
 
+from builds import windows_only
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
                     MAIN_QUIET_SPOT, centre)
@@ -117,6 +118,7 @@ VISIBLE, ICONIC = 2, 4
 SW_MINIMIZE, SW_RESTORE = 6, 9
 
 
+@windows_only
 def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, tool):
     """An owned window has no taskbar button: Image1 is the only way back to it."""
     program, main, about = opened
@@ -172,7 +174,7 @@ def test_an_open_about_window_shows_in_a_capture(opened, display, folder):
     assert mean_difference(captured, shown) < 2.0
 
 
-def test_about_stays_while_the_main_window_is_in_the_tray(opened, display):
+def test_about_stays_while_the_main_window_is_in_the_tray(opened, tray):
     program, main, about = opened
     place = main.geometry()
     main.click(*centre(IMAGE4))
@@ -180,7 +182,8 @@ def test_about_stays_while_the_main_window_is_in_the_tray(opened, display):
     assert about.stays_viewable(SETTLE)
     assert program.running()
 
-    display.tray().click(10, 10)
+    wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray")
+    tray.click()
     main.wait_geometry(lambda g: g == place)
     assert about.viewable()
 

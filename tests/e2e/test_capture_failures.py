@@ -17,8 +17,8 @@ from pathlib import Path
 
 import pytest
 
-from program import (SETTLE, TITLE, assert_back_at, assert_still, files, message_box_texts,
-                     press_for_shot, shot_base, windows_path)
+from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot,
+                     shot_base)
 from xdisplay import wait_until
 
 pytestmark = [
@@ -80,8 +80,7 @@ def failing(request):
 
 def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe, display):
     folder, cure = failing
-    # Wine writes each message box's text to its log under this channel.
-    program = launch(exe, cwd=folder, env={"WINEDEBUG": "-all,+msgbox"})
+    program = launch(exe, cwd=folder)
     window = program.wait_for_window()
     g = window.geometry()
 
@@ -98,12 +97,12 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
     assert boxes() == [box]
     assert files(folder) == set()
 
-    texts = message_box_texts(program.stderr())
+    texts = program.error_texts()
     assert len(texts) == 1, texts
     match = re.search(r"«([^»]*)»\.\s*(\S.*)", texts[0])
     assert match, f"no «path». reason in {texts[0]!r}"
-    directory, _, name = match.group(1).rpartition("\\")
-    assert directory == windows_path(folder)
+    directory, _, name = match.group(1).rpartition(program.SEPARATOR)
+    assert directory == program.path_text(folder)
     shot_base(name, "ru_RU.UTF-8", pressed, seen)
     assert match.group(2).strip(" .") != "", texts[0]
 
@@ -111,7 +110,7 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
     box.wait_hidden()
     time.sleep(2 * SETTLE)
     assert boxes() == [], "a second box"
-    assert len(message_box_texts(program.stderr())) == 1
+    assert len(program.error_texts()) == 1
     assert files(folder) == set()
     assert window.viewable()
     assert program.running()

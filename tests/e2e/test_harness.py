@@ -1,5 +1,6 @@
 """Checks of the harness itself: the Wine server lookup (with stand-ins, no Wine), complete
-files, a display of its own, the dpi setting, and Wine's own Notepad driven like the program."""
+files, a display of its own, the dpi setting of each build, a native program and a tray icon
+(with stand-ins), and Wine's own Notepad driven like the program."""
 
 from __future__ import annotations
 
@@ -15,7 +16,9 @@ import psutil
 import pytest
 import Xlib.display
 
-from program import wait_for_file
+from builds import windows_only
+from program import TITLE, NativeProgram, wait_for_file
+from tray import StatusNotifierTray
 from wineprefix import server_dirs, server_pid
 from xdisplay import Display, WaitTimeout, wait_until
 
@@ -44,6 +47,7 @@ def server_dir(request, tmp_path) -> tuple[Path, Path, Path]:
     return tmp_path, prefix, folder
 
 
+@windows_only
 @pytest.mark.parametrize("works_in", ["server dir", "prefix", "elsewhere"])
 def test_the_server_is_found_by_its_lock_wherever_it_works(server_dir, works_in):
     tmp, prefix, folder = server_dir
@@ -59,6 +63,7 @@ def test_the_server_is_found_by_its_lock_wherever_it_works(server_dir, works_in)
     assert server_pid(prefix, tmp) is None
 
 
+@windows_only
 def test_a_process_in_the_server_dir_without_the_lock_is_no_server(server_dir):
     tmp, prefix, folder = server_dir
     with subprocess.Popen(["sleep", "600"], cwd=folder) as idle:
@@ -68,6 +73,7 @@ def test_a_process_in_the_server_dir_without_the_lock_is_no_server(server_dir):
             idle.kill()
 
 
+@windows_only
 def test_the_lookup_does_not_take_the_lock_itself(server_dir):
     tmp, prefix, folder = server_dir
     server_pid(prefix, tmp)
@@ -109,7 +115,8 @@ def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
     assert not os.path.exists(f"/tmp/.X{number}-lock")
 
 
-def test_the_dpi_is_set_and_removed(prefix):
+@windows_only
+def test_the_log_pixels_are_set_and_removed(prefix):
     original = prefix.log_pixels()
     try:
         prefix.set_log_pixels(144)
@@ -119,6 +126,119 @@ def test_the_dpi_is_set_and_removed(prefix):
     finally:
         prefix.set_log_pixels(original)
     assert prefix.log_pixels() == original
+
+
+def test_xft_dpi_is_set_and_removed_among_the_other_resources(display):
+    original = display.resources()
+    try:
+        display.set_resources(None)
+        assert display.xft_dpi() is None
+        display.set_xft_dpi(144)
+        assert display.resources() == b"Xft.dpi:\t144\n"
+        display.set_resources(b"Xcursor.size:\t24\nXft.dpi:\t120\nXft.antialias:\t1\n")
+        assert display.xft_dpi() == 120
+        display.set_xft_dpi(144)
+        assert display.xft_dpi() == 144
+        display.set_xft_dpi(None)
+        assert display.resources() == b"Xcursor.size:\t24\nXft.antialias:\t1\n"
+    finally:
+        display.set_resources(original)
+    assert display.resources() == original
+
+
+# A stand-in for the native program: one top-level window titled like it, with its PID, and
+# one error line on stderr among others.
+NATIVE_STAND_IN = """#!/usr/bin/python3
+import os, sys, time
+import Xlib.display, Xlib.X, Xlib.Xatom
+x = Xlib.display.Display()
+window = x.screen().root.create_window(0, 0, 200, 100, 0, x.screen().root_depth,
+                                       Xlib.X.InputOutput, background_pixel=0)
+utf8 = x.intern_atom("UTF8_STRING")
+window.change_property(x.intern_atom("_NET_WM_NAME"), utf8, 8, sys.argv[1].encode())
+window.change_property(x.intern_atom("_NET_WM_PID"), Xlib.Xatom.CARDINAL, 32, [os.getpid()])
+window.map()
+x.sync()
+print("noise", file=sys.stderr)
+print("Снимарь: " + sys.argv[2], file=sys.stderr, flush=True)
+while True:
+    time.sleep(1)
+"""
+
+
+def test_a_native_program_has_the_windows_of_its_pid_its_locale_and_ends_by_pid(
+        display, logs, locales, tmp_path):
+    script = tmp_path / "stand-in"
+    script.write_text(NATIVE_STAND_IN)
+    script.chmod(0o755)
+    first = NativeProgram(script, display, tmp_path, logs, locales, args=(TITLE, "Ошибка один"),
+                          locale="en_US.UTF-8")
+    second = NativeProgram(script, display, tmp_path, logs, locales, args=(TITLE, "два"))
+    try:
+        window = first.wait_for_window()
+        other = second.wait_for_window()
+        assert window != other
+        assert first.windows() == [window]
+        assert second.windows(TITLE) == [other]
+        environ = psutil.Process(first.pids()[0]).environ()
+        assert (environ["LC_ALL"], environ["LANG"], environ["DISPLAY"]) == \
+            ("en_US.UTF-8", "en_US.UTF-8", display.name)
+        assert (Path(environ["LOCPATH"]) / "en_US.UTF-8/LC_CTYPE").exists()
+        wait_until(first.error_texts, 10, "the stand-in's error line")
+        assert first.error_texts() == ["Ошибка один"]
+    finally:
+        pid = first.proc.pid
+        first.stop()
+        second.stop()
+    assert first.pids() == [] and not psutil.pid_exists(pid)
+    wait_until(lambda: not window.exists(), 10, "the stand-in's window to go")
+    assert second.windows() == []
+
+
+# A stand-in tray icon: an item under its own name, registered with the watcher, that prints
+# each call a panel makes.
+ITEM_STAND_IN = """
+import os, sys
+import dbus, dbus.mainloop.glib, dbus.service
+from gi.repository import GLib
+
+class Item(dbus.service.Object):
+    @dbus.service.method("org.kde.StatusNotifierItem", in_signature="ii")
+    def Activate(self, x, y):
+        print("Activate", flush=True)
+
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+item = Item(bus, "/StatusNotifierItem")
+name = dbus.service.BusName(f"org.kde.StatusNotifierItem-{os.getpid()}-1", bus)
+bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher") \
+    .RegisterStatusNotifierItem(name.get_name(), dbus_interface="org.kde.StatusNotifierWatcher")
+print("registered", flush=True)
+GLib.MainLoop().run()
+"""
+
+
+def test_the_stand_in_panel_shows_an_item_until_its_name_goes_and_passes_clicks_on(bus):
+    panel = StatusNotifierTray(bus)
+    try:
+        assert panel.icons() == 0
+        with subprocess.Popen(["/usr/bin/python3", "-c", ITEM_STAND_IN],
+                              env=dict(os.environ, **bus.env), stdout=subprocess.PIPE) as item:
+            try:
+                assert item.stdout.readline() == b"registered\n"
+                assert panel.icons() == 1
+                panel.click(repeat=2)
+                panel.click(button=3)  # no such call: nothing happens
+                assert [item.stdout.readline() for _ in range(2)] == [b"Activate\n"] * 2
+            finally:
+                item.kill()
+        wait_until(lambda: panel.icons() == 0, 10, "the item to leave the panel")
+        panel.restart()
+        assert panel.icons() == 0
+    finally:
+        watcher = panel.watcher.proc.pid
+        panel.close()
+    assert not psutil.pid_exists(watcher)
 
 
 # Notepad's titles as Wine's translations give them: they prove the locale reached the program.
@@ -136,6 +256,7 @@ def notepad(launch, prefix):
     return lambda locale: launch(exe, locale=locale)
 
 
+@windows_only
 @pytest.mark.parametrize("locale", NOTEPAD)
 def test_finds_types_into_and_closes_notepad(notepad, display, locale):
     title, prompt_title = NOTEPAD[locale]
@@ -154,6 +275,7 @@ def test_finds_types_into_and_closes_notepad(notepad, display, locale):
     wait_until(lambda: not program.pids(), 10, "Notepad's processes to end")
 
 
+@windows_only
 def test_tells_apart_two_programs_with_the_same_title(notepad):
     title = NOTEPAD["en_US.UTF-8"][0]
     first, second = notepad("en_US.UTF-8"), notepad("en_US.UTF-8")

@@ -1,10 +1,14 @@
-"""The launcher's show command: a shortcut set to run maximised or minimised starts it so."""
+"""The launcher's show command: a shortcut set to run maximised or minimised starts it so. Windows
+only: the show command is how Windows starts a program; X has no such thing."""
 
 from __future__ import annotations
 
 import pytest
 
+from builds import windows_only
 from design import MAIN_CLIENT
+
+pytestmark = windows_only
 
 SW_SHOWMAXIMIZED = 3
 SW_SHOWMINNOACTIVE = 7  # what a shortcut set to run minimised asks for

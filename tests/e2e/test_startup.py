@@ -9,7 +9,8 @@ from pathlib import Path
 import numpy
 
 from design import (ABOUT_CLIENT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5, MAIN_CLIENT,
-                    MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT, centre, mul_div, scale)
+                    MAIN_LABEL_WIDTHS, MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT, centre,
+                    mul_div, scale)
 from program import (ABOUT_TITLE, SETTINGS_TITLE, SETTLE, TITLE, blue_columns, files, is_blue,
                      mean_difference, rgb, save_png, wait_for_new_files)
 from xdisplay import wait_until
@@ -86,6 +87,27 @@ def test_draws_the_black_window_with_blue_texts_and_pictures_in_place(start, dis
         columns = blue_columns(shot, 0, top_row, 215, top_row + 16)
         assert len(columns) > 100, top_row
         assert TEXT_LEFT <= columns.min() <= TEXT_LEFT + 6, (top_row, columns.min())
+
+
+def test_texts_are_as_wide_as_designed(start, display, artifacts):
+    """The labels are laid out for Tahoma: another font makes them wider or narrower (the
+    native build registers Wine's Tahoma for itself, the tests' prefix has it too)."""
+    program, window = start()
+    g = window.geometry()
+    shot = settled_screen(display, window, [IMAGE4, IMAGE1, IMAGE5])[g.y:g.y + g.height,
+                                                                    g.x:g.x + g.width]
+    measured = {}
+    for top, (width, blank) in MAIN_LABEL_WIDTHS.items():
+        # The ink ends a pixel or two before the advance; Image5 shares the last row.
+        right = 215 if top == MAIN_TEXT_ROWS[-1] else g.width
+        columns = blue_columns(shot, 0, top, right, top + 16)
+        measured[top] = (int(columns.max()) + 1 - TEXT_LEFT, width - blank)
+    # Another font, even one close to Tahoma, is off by more over a whole line.
+    off = {top: ink - width for top, (ink, width) in measured.items()
+           if not -2 <= ink - width <= 1}
+    if off:
+        save_png(shot, artifacts / "test_startup/texts.png")
+    assert off == {}, f"text widths (ink, designed) by row: {measured}"
 
 
 def test_keys_other_than_f12_do_nothing(start, display, folder):

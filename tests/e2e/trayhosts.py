@@ -21,9 +21,15 @@ PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
 class SessionBus:
-    """A dbus-daemon of its own, as a desktop session has; ``env`` points programs at it."""
+    """A dbus-daemon of its own, as a desktop session has; ``env`` points programs at it. With
+    ``attach`` (an address) it uses a bus somebody else runs, and stops nothing."""
 
-    def __init__(self):
+    def __init__(self, attach: Optional[str] = None):
+        self.proc = None
+        if attach:
+            self.address = attach
+            self.connection = dbus.bus.BusConnection(attach)
+            return
         self.proc = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -40,8 +46,15 @@ class SessionBus:
 
     def close(self) -> None:
         self.connection.close()
-        stop_process(self.proc)
-        self.proc.stdout.close()
+        if self.proc is not None:
+            stop_process(self.proc)
+            self.proc.stdout.close()
+
+    def __enter__(self) -> "SessionBus":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
 
     @property
     def env(self) -> dict[str, str]:

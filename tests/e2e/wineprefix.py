@@ -16,6 +16,7 @@ from typing import Optional
 
 import psutil
 
+from locales import ensure_locale
 from xdisplay import Display, wait_until
 
 # Keeps Wine from offering to download Mono and Gecko, and keeps its logs quiet.
@@ -143,25 +144,8 @@ class WinePrefix:
 
     def ensure_locale(self, name: str) -> None:
         """Wine takes its user locale and its file-name encoding from the C library's locale;
-        without a generated UTF-8 one a Cyrillic .exe name cannot even be opened. Built aside
-        and renamed into place, so a concurrent run never sees half of one."""
-        target = self.locales / name
-        if (target / "LC_CTYPE").exists():
-            return
-        self.locales.mkdir(parents=True, exist_ok=True)
-        source, _, charset = name.partition(".")
-        with tempfile.TemporaryDirectory(dir=self.locales) as scratch:
-            built = Path(scratch) / name
-            # Exit code 1 means warnings only: the files are written all the same.
-            subprocess.run(["localedef", "-i", source, "-f", charset or "UTF-8", str(built)],
-                           capture_output=True, timeout=300)
-            if not (built / "LC_CTYPE").exists():
-                raise RuntimeError(f"localedef could not build {name}")
-            try:
-                built.rename(target)
-            except OSError:
-                if not (target / "LC_CTYPE").exists():
-                    raise
+        without a generated UTF-8 one a Cyrillic .exe name cannot even be opened."""
+        ensure_locale(self.locales, name)
 
     def ensure_created(self) -> None:
         """Creates the prefix once (about 12 s, 700 MB) and gives it Wine's Tahoma."""

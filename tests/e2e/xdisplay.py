@@ -19,6 +19,9 @@ import numpy
 import Xlib.display
 import Xlib.error
 import Xlib.X
+import Xlib.protocol.display
+import Xlib.protocol.event
+import Xlib.Xatom
 
 DEFAULT_TIMEOUT = 30.0
 POLL = 0.05
@@ -62,15 +65,28 @@ def stop_process(proc: subprocess.Popen, grace: float = 10.0) -> None:
             proc.wait(grace)
 
 
+def connect(name: str) -> Xlib.display.Display:
+    """A python-xlib connection with its own table of extension events. python-xlib keeps that
+    table in its class, shared by every connection: a second server whose extensions are
+    numbered otherwise (one taken away) then clashes with the first."""
+    shared = Xlib.protocol.display.Display
+    shared.event_classes = Xlib.protocol.event.event_class.copy()
+    connection = Xlib.display.Display(name)
+    connection.display.event_classes = shared.event_classes
+    shared.event_classes = Xlib.protocol.event.event_class.copy()
+    return connection
+
+
 # openbox's stock configuration takes keys the programs under test need (Print and Alt+Print
 # run a screenshot tool, Alt+F4 closes the window itself, Alt+Space opens its own menu), and it
 # hands focus to Wine's tray window when that appears late, behind the test's back. Ours binds
-# no key at all, keeps click-to-focus, and never focuses the tray on its own.
+# no key at all (but Alt+F4 for native programs: on X it is the window manager's, while Wine
+# closes its windows itself), keeps click-to-focus, and never focuses the tray on its own.
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
+  <keyboard>{keys}</keyboard>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <doubleClickTime>500</doubleClickTime>
@@ -97,6 +113,7 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
   </applications>
 </openbox_config>
 """
+CLOSE_ON_ALT_F4 = '<keybind key="A-F4"><action name="Close"/></keybind>'
 
 
 @dataclass(frozen=True)
@@ -116,8 +133,11 @@ class Display:
 
     def __init__(self, width: int = 1280, height: int = 800, depth: int = 24,
                  log_dir: Optional[Path] = None, keyboard: str = "us,ru",
-                 attach: Optional[str] = None):
-        """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing."""
+                 attach: Optional[str] = None, server_args: tuple[str, ...] = (),
+                 close_on_alt_f4: bool = False):
+        """With ``attach`` (":N") it uses a display somebody else runs, and stops nothing.
+        ``server_args`` go to Xvfb as well ("-extension", "MIT-SHM" takes an extension away);
+        with ``close_on_alt_f4`` openbox closes the active window on Alt+F4."""
         self._procs: list[subprocess.Popen] = []
         self._stack = contextlib.ExitStack()
         self.x: Optional[Xlib.display.Display] = None
@@ -126,14 +146,14 @@ class Display:
                 self._connect(attach)
             else:
                 self.width, self.height, self.depth = width, height, depth
-                self._start(log_dir, keyboard)
+                self._start(log_dir, keyboard, server_args, close_on_alt_f4)
         except BaseException:
             self.close()
             raise
 
     def _connect(self, name: str) -> None:
         self.name = name
-        self.x = Xlib.display.Display(name)
+        self.x = connect(name)
         screen = self.x.screen()
         self.root = screen.root
         self.width, self.height = screen.width_in_pixels, screen.height_in_pixels
@@ -145,12 +165,14 @@ class Display:
         log_dir.mkdir(parents=True, exist_ok=True)
         return self._stack.enter_context(open(log_dir / name, "ab"))
 
-    def _start(self, log_dir: Optional[Path], keyboard: str) -> None:
+    def _start(self, log_dir: Optional[Path], keyboard: str, server_args: tuple[str, ...],
+               close_on_alt_f4: bool) -> None:
         read_end, write_end = os.pipe()
         try:
             xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset"],
+                 f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset",
+                 *server_args],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=self._log(log_dir, "xvfb.log"), start_new_session=True,
                 preexec_fn=die_with_parent)
@@ -174,7 +196,8 @@ class Display:
         self._connect(f":{int(text)}")
 
         config = Path(self._stack.enter_context(tempfile.TemporaryDirectory())) / "rc.xml"
-        config.write_text(OPENBOX_CONFIG)
+        config.write_text(OPENBOX_CONFIG.replace("{keys}",
+                                                 CLOSE_ON_ALT_F4 if close_on_alt_f4 else ""))
         openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(config)],
                                    env=self.env(), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL,
@@ -236,6 +259,38 @@ class Display:
     def _ids(self, window, name: str) -> list[int]:
         value = self._property(window, name)
         return [int(v) for v in value] if value is not None else []
+
+    def resources(self) -> Optional[bytes]:
+        """The X resources on the root window (RESOURCE_MANAGER, what ``xrdb`` loads), or None
+        when there are none."""
+        value = self._property(self.root, "RESOURCE_MANAGER", Xlib.Xatom.STRING)
+        return bytes(value) if value is not None else None
+
+    def set_resources(self, text: Optional[bytes]) -> None:
+        """Replaces the root window's X resources; None removes them."""
+        atom = self.atom("RESOURCE_MANAGER")
+        if text is None:
+            self.root.delete_property(atom)
+        else:
+            self.root.change_property(atom, Xlib.Xatom.STRING, 8, text)
+        self.x.sync()
+
+    def xft_dpi(self) -> Optional[int]:
+        """Xft.dpi from the X resources: the dpi native programs lay text out for."""
+        for line in (self.resources() or b"").decode("latin-1").splitlines():
+            name, _, value = line.partition(":")
+            if name.strip() == "Xft.dpi":
+                return int(float(value.strip()))
+        return None
+
+    def set_xft_dpi(self, dpi: Optional[int]) -> None:
+        """Sets Xft.dpi, or removes it (None), keeping the other resources."""
+        lines = [line for line in (self.resources() or b"").decode("latin-1").splitlines()
+                 if line.partition(":")[0].strip() != "Xft.dpi"]
+        if dpi is not None:
+            lines.append(f"Xft.dpi:\t{dpi}")
+        self.set_resources("".join(f"{line}\n" for line in lines).encode("latin-1")
+                           if lines else None)
 
     def clients(self) -> list["Window"]:
         """Every top-level window openbox manages, in mapping order."""
@@ -337,6 +392,16 @@ class Window:
     @property
     def pid(self) -> Optional[int]:
         ids = self.display._ids(self.xwin, "_NET_WM_PID")
+        return ids[0] if ids else None
+
+    def types(self) -> list[str]:
+        """Its _NET_WM_WINDOW_TYPE names ("_NET_WM_WINDOW_TYPE_DIALOG")."""
+        return [self.display.x.get_atom_name(atom)
+                for atom in self.display._ids(self.xwin, "_NET_WM_WINDOW_TYPE")]
+
+    def transient_for(self) -> Optional[int]:
+        """The id of the window it is transient for (WM_TRANSIENT_FOR), if any."""
+        ids = self.display._ids(self.xwin, "WM_TRANSIENT_FOR")
         return ids[0] if ids else None
 
     def exists(self) -> bool:

@@ -1,0 +1,92 @@
+"""What only the native Linux build has to get right: refusing to capture a Wayland session (its
+own error box), capturing without shared memory, and its own font. The font is checked for both
+builds in test_startup (the text widths)."""
+
+from __future__ import annotations
+
+import time
+
+import pytest
+
+from builds import linux_only
+from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, differing_pixels,
+                     files, press_for_shot, rgb, save_png, shot_base)
+from xdisplay import Display, wait_until
+
+pytestmark = linux_only
+
+
+# The box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high, 12 px above
+# the bottom edge.
+OK_HEIGHT, OK_MARGIN = 23, 12
+
+
+def error_boxes(program, window):
+    """Shown windows titled like the program, besides the main one."""
+    return [w for w in program.shown(TITLE) if w != window]
+
+
+@pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
+def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, display, folder,
+                                                                  close):
+    """Under Wayland an X client sees only its own windows: the program says it cannot take
+    the picture instead of writing a wrong one."""
+    program = launch(exe, env={"WAYLAND_DISPLAY": "wayland-snimar-test"})
+    window = program.wait_for_window()
+    g = window.geometry()
+
+    window.activate()
+    display.key("F12")
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    assert_back_at(window, g)
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [box]
+    assert box.pid == program.proc.pid
+    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
+    assert box.transient_for() == window.wid
+    texts = program.error_texts()
+    assert len(texts) == 1 and texts[0].strip(), texts
+    assert files(folder) == set()
+
+    if close == "click on OK":
+        size = box.geometry()
+        box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
+        assert box.stays_viewable(SETTLE)
+        box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
+    else:
+        box.key(close)
+    box.wait_hidden()
+    time.sleep(2 * SETTLE)
+    assert error_boxes(program, window) == [], "a second box"
+    assert len(program.error_texts()) == 1
+    assert_still(folder, set())
+    assert window.geometry() == g
+    assert program.running()
+
+
+def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folder, artifacts):
+    no_shm = ("-extension", "MIT-SHM")
+    with Display(display.width, display.height, server_args=no_shm) as plain:
+        assert plain.x.query_extension("MIT-SHM") is None
+        with plain.patterned_root():
+            background = plain.grab()
+            program = launch(exe, on=plain)
+            try:
+                window = program.wait_for_window()
+                g = window.geometry()
+                wait_until(lambda: differing_pixels(window.grab(), background[
+                    g.y:g.y + g.height, g.x:g.x + g.width]) > g.width * g.height // 2, 30,
+                    "the window to be painted")
+                path, pressed, seen = press_for_shot(window, folder)
+                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+                assert path.stat().st_size == bmp_size(plain.width, plain.height, 32)
+                assert_back_at(window, g)
+                picture = rgb(path)
+                differing = differing_pixels(picture, background)
+                if differing:
+                    save_png(picture, artifacts / "test_linux/no-shm-shot.png")
+                    save_png(background, artifacts / "test_linux/no-shm-background.png")
+                assert differing == 0, "pixels of the shot differ from the screen"
+                assert program.running()
+            finally:
+                program.stop()  # before its display goes

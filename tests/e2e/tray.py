@@ -1,0 +1,93 @@
+"""The notification area as the tests see it, per build: Wine's own tray window, or our watcher
+on the session bus standing in for a panel, for the native program's StatusNotifierItem. Both count the icons
+shown and click the program's one."""
+
+from __future__ import annotations
+
+import time
+
+import dbus
+
+from trayhosts import ITEM, SessionBus, SniWatcher
+from xdisplay import Display
+
+
+class WineTray:
+    """Wine's own tray, a small top-level window when no tray host runs."""
+
+    ICON = (10, 10)  # inside the first icon
+    CELL = 20  # Wine lays the icons out in a row, a 16 px icon and 2 px each side apiece
+
+    def __init__(self, display: Display):
+        self.display = display
+
+    def icons(self) -> int:
+        """Icons shown in Wine's tray window (0 when it is gone or unmapped)."""
+        for window in self.display.find_windows("Wine System Tray"):
+            if not window.viewable():
+                continue
+            try:
+                picture = window.grab()
+            except AssertionError:
+                continue  # destroyed between the two looks
+            # Columns holding anything but the background colour.
+            used = (picture != picture[-1, -1]).any(axis=(0, 2)).nonzero()[0]
+            if len(used):
+                return int(used[-1]) // self.CELL + 1
+        return 0
+
+    def click(self, button: int = 1, repeat: int = 1) -> None:
+        self.display.tray().click(*self.ICON, button=button, repeat=repeat)
+
+    def close(self) -> None:
+        pass
+
+
+class StatusNotifierTray:
+    """A panel's side of StatusNotifierItem: our watcher (sni_watcher.py) that items register
+    with, and the calls a panel makes on an item when it is clicked."""
+
+    def __init__(self, bus: SessionBus):
+        self.bus = bus
+        self.watcher = SniWatcher(bus)
+
+    def restart(self) -> None:
+        """A panel that quits and starts again."""
+        self.watcher.restart()
+
+    def items(self) -> list[str]:
+        """The registered items whose bus name is still there."""
+        return [item for item in self.watcher.items()
+                if self.bus.has_owner(item.partition("/")[0])]
+
+    def icons(self) -> int:
+        return len(self.items())
+
+    def click(self, button: int = 1, repeat: int = 1) -> None:
+        """What a panel does on a click: Activate for the left button, ContextMenu for the
+        right (an item without a menu may not know that call: it then does nothing). A click
+        after the icon went (the first one of a double click brought the window back) goes
+        nowhere, as on a panel."""
+        items = self.items()
+        assert len(items) == 1, f"one icon to click, not {items}"
+        item = self.watcher.item(items[0])
+        gone = ("org.freedesktop.DBus.Error.UnknownObject",
+                "org.freedesktop.DBus.Error.ServiceUnknown",
+                "org.freedesktop.DBus.Error.NameHasNoOwner")
+        for click in range(repeat):
+            if click and items[0] not in self.items():
+                return
+            try:
+                if button == 1:
+                    item.Activate(0, 0, dbus_interface=ITEM)
+                else:
+                    item.ContextMenu(0, 0, dbus_interface=ITEM)
+            except dbus.DBusException as error:
+                name = error.get_dbus_name()
+                if not (name in gone and click or
+                        name == "org.freedesktop.DBus.Error.UnknownMethod" and button != 1):
+                    raise
+            time.sleep(0.1)
+
+    def close(self) -> None:
+        self.watcher.stop()
