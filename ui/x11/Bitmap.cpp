@@ -70,8 +70,8 @@ ScreenImage::ScreenImage(int width, int height) {
 
 ScreenImage::~ScreenImage() {
     if (segment_) {
-        XShmDetach(X().display, &*segment_);
-        XSync(X().display, False);
+        XShmDetach(OpenedDisplay(), &*segment_);
+        XSync(OpenedDisplay(), False);
         shmdt(segment_->shmaddr);
         image_->data = nullptr;
     }

@@ -10,6 +10,7 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/x11/Native.h"
+#include "ui/x11/Screen.h"
 
 namespace ui {
 
@@ -29,7 +30,7 @@ void RefuseWayland() {
 // Nearest-pixel copy of the source onto the destination box of the target (both in the
 // screen's format), clipped to the target.
 void Stretch(const XImage& source, XImage& target, base::Bounds box) {
-    const int bytes = target.bits_per_pixel / 8;
+    const auto bytes = static_cast<std::ptrdiff_t>(target.bits_per_pixel / 8);
     const int x0 = std::max(box.left, 0), x1 = std::min(box.left + box.width, target.width);
     const int y0 = std::max(box.top, 0), y1 = std::min(box.top + box.height, target.height);
     for (int y = y0; y < y1; ++y) {
@@ -90,6 +91,10 @@ void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::B
         sourceBox.height <= 0) {
         return;
     }
+    // Screen coordinates start at the primary monitor, as on Windows.
+    const base::Bounds monitor = x11::PrimaryMonitor();
+    sourceBox.left += monitor.left;
+    sourceBox.top += monitor.top;
     x11::ScreenImage& image = *bitmap->GetNative().image;
     const XImage& pixels = image.Image();
     const bool whole = destination.left == 0 && destination.top == 0 &&

@@ -15,7 +15,7 @@ XRenderColor RenderColourOf(ui::SysColour colour) {
                             static_cast<unsigned short>(b * 257), 0xFFFF};
     };
     switch (colour) {
-        case ui::SysColour::WindowText: return rgb(0, 0, 0);
+        case ui::SysColour::WindowText:
         case ui::SysColour::MenuText: return rgb(0, 0, 0);
         case ui::SysColour::Highlight: return rgb(0, 120, 215);
         case ui::SysColour::Window: return rgb(255, 255, 255);

@@ -23,7 +23,7 @@
 
 namespace x11 {
 
-inline void CloseXftFont(XftFont* font) noexcept { XftFontClose(X().display, font); }
+inline void CloseXftFont(XftFont* font) noexcept { XftFontClose(OpenedDisplay(), font); }
 inline void DestroyXftDraw(XftDraw* draw) noexcept { XftDrawDestroy(draw); }
 using OwnedXftFont = base::Owned<XftFont*, CloseXftFont>;
 using OwnedXftDraw = base::Owned<XftDraw*, DestroyXftDraw>;
@@ -84,7 +84,7 @@ public:
     explicit DrawableCanvas(Drawable drawable);
 };
 
-struct WindowedControl::Native : x11::EventHandler {
+struct WindowedControl::Native final : x11::EventHandler {
     explicit Native(WindowedControl& owner) : control(owner) {}
     void Handle(const XEvent& event) override;
     void Paint();
@@ -101,7 +101,7 @@ struct WindowedControl::Native : x11::EventHandler {
     bool pressed = false;  // a button held down by the mouse
 };
 
-struct Form::Native : x11::EventHandler, x11::Source {
+struct Form::Native final : x11::EventHandler, x11::Source {
     explicit Native(Form& owner) : form(owner) {}
     ~Native();
 

@@ -1,6 +1,7 @@
 #include "ui/Screen.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "ui/LayoutScale.h"
+#include "ui/x11/Screen.h"
 #include "ui/x11/X11.h"
 
 namespace ui {
@@ -45,8 +47,8 @@ int ResourceDpi() {
 
 }  // namespace
 
-int Screen::Width() { return DisplayWidth(x11::X().display, x11::X().screen); }
-int Screen::Height() { return DisplayHeight(x11::X().display, x11::X().screen); }
+int Screen::Width() { return x11::PrimaryMonitor().width; }
+int Screen::Height() { return x11::PrimaryMonitor().height; }
 
 int Screen::PixelsPerInch() {
     // The server's own figure comes from an invented screen size: the desktop's setting counts.
@@ -55,3 +57,39 @@ int Screen::PixelsPerInch() {
 }
 
 }  // namespace ui
+
+namespace x11 {
+
+base::Bounds PrimaryMonitor() {
+    const auto& x = X();
+    const base::Bounds whole{0, 0, DisplayWidth(x.display, x.screen),
+                             DisplayHeight(x.display, x.screen)};
+    int event = 0, error = 0;
+    if (!XRRQueryExtension(x.display, &event, &error)) return whole;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x.display, x.root);
+    if (!resources) return whole;
+    base::Bounds found = whole;
+    // The primary output when the desktop named one, else the first output that shows anything.
+    const RROutput primary = XRRGetOutputPrimary(x.display, x.root);
+    bool chosen = false;
+    for (int i = 0; i < resources->noutput && !chosen; ++i) {
+        const RROutput output = resources->outputs[i];
+        if (primary && output != primary) continue;
+        XRROutputInfo* info = XRRGetOutputInfo(x.display, resources, output);
+        if (info && info->crtc) {
+            if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(x.display, resources, info->crtc)) {
+                if (crtc->width > 0 && crtc->height > 0) {
+                    found = {crtc->x, crtc->y, static_cast<int>(crtc->width),
+                             static_cast<int>(crtc->height)};
+                    chosen = true;
+                }
+                XRRFreeCrtcInfo(crtc);
+            }
+        }
+        if (info) XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    return found;
+}
+
+}  // namespace x11

@@ -1,5 +1,7 @@
 #include "ui/x11/SessionBus.h"
 
+#include <poll.h>
+
 #include <cstdint>
 
 #include "ui/x11/EventLoop.h"
@@ -27,8 +29,11 @@ public:
 
     int Fd() const override { return sd_bus_get_fd(bus_.get()); }
     short Events() const override {
+        // Only ever these two.
         const int events = sd_bus_get_events(bus_.get());
-        return events > 0 ? static_cast<short>(events) : 0;
+        if (events <= 0) return 0;
+        return static_cast<short>(((events & POLLIN) ? POLLIN : 0) |
+                                  ((events & POLLOUT) ? POLLOUT : 0));
     }
     std::optional<Clock::time_point> Deadline() const override {
         // Absolute, on CLOCK_MONOTONIC, which is what steady_clock reads; zero when messages

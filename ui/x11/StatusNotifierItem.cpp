@@ -51,7 +51,7 @@ StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
                                        const std::vector<Pixels>& icons,
                                        std::function<void()> onActivate,
                                        std::function<void()> onWatcherChanged)
-    : bus_(bus),
+    : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
       onWatcherChanged_(std::move(onWatcherChanged)) {
@@ -60,11 +60,11 @@ StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
     }
     // The match goes to the bus before the question: a watcher that comes or goes in between
     // is seen either way, and the answers arrive in order.
-    sd_bus_add_match_async(bus_, watcherChanges_.put(), kWatcherOwnerChanges, OnWatcherOwnerChanged,
-                           nullptr, this);
+    sd_bus_add_match_async(bus_.get(), watcherChanges_.put(), kWatcherOwnerChanges,
+                           OnWatcherOwnerChanged, nullptr, this);
     // sd-bus hands this one out itself when the connection ends: a filter, no bus traffic.
-    sd_bus_add_filter(bus_, disconnection_.put(), OnDisconnected, this);
-    if (sd_bus_call_method_async(bus_, watcherQuery_.put(), "org.freedesktop.DBus",
+    sd_bus_add_filter(bus_.get(), disconnection_.put(), OnDisconnected, this);
+    if (sd_bus_call_method_async(bus_.get(), watcherQuery_.put(), "org.freedesktop.DBus",
                                  "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                  OnWatcherOwner, this, "s", kWatcher) < 0) {
         watcher_ = Watcher::Absent;
@@ -77,8 +77,9 @@ void StatusNotifierItem::Show() {
     if (!name_.empty()) return;
     name_ =
         "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++shown_);
-    sd_bus_add_object_vtable(bus_, object_.put(), kItemPath, kItemInterface, kVtable, this);
-    sd_bus_request_name_async(bus_, nameRequest_.put(), name_.c_str(), 0, OnNameRequested, this);
+    sd_bus_add_object_vtable(bus_.get(), object_.put(), kItemPath, kItemInterface, kVtable, this);
+    sd_bus_request_name_async(bus_.get(), nameRequest_.put(), name_.c_str(), 0, OnNameRequested,
+                              this);
 }
 
 bool StatusNotifierItem::Hide() noexcept {
@@ -88,7 +89,8 @@ bool StatusNotifierItem::Hide() noexcept {
     object_.reset();
     // Asked after the request, so the bus handles it after that one even if no answer came yet.
     // The watcher drops the item when its name goes.
-    const int sent = sd_bus_release_name_async(bus_, nullptr, name_.c_str(), nullptr, nullptr);
+    const int sent =
+        sd_bus_release_name_async(bus_.get(), nullptr, name_.c_str(), nullptr, nullptr);
     name_.clear();
     named_ = false;
     // A bus that has gone has taken the name with it.
@@ -96,7 +98,7 @@ bool StatusNotifierItem::Hide() noexcept {
 }
 
 void StatusNotifierItem::Register() {
-    sd_bus_call_method_async(bus_, registration_.put(), kWatcher, "/StatusNotifierWatcher",
+    sd_bus_call_method_async(bus_.get(), registration_.put(), kWatcher, "/StatusNotifierWatcher",
                              kWatcher, "RegisterStatusNotifierItem", OnRegistered, this, "s",
                              name_.c_str());
 }

@@ -63,7 +63,8 @@ private:
     void SetWatcher(Watcher watcher);
     void Register();
 
-    sd_bus* bus_;
+    // Its own reference: the item may outlive the program's connection at exit.
+    base::Owned<sd_bus*, sd_bus_unref> bus_;
     std::string title_;
     std::vector<Pixmap> pixmaps_;
     std::function<void()> onActivate_;

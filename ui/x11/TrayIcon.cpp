@@ -15,7 +15,7 @@ namespace ui {
 // A status notifier item where a watcher runs, a window docked into the system tray elsewhere;
 // the choice is made again whenever a watcher comes or goes.
 struct TrayIcon::Native {
-    explicit Native(TrayIcon& owner);
+    Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons);
     void Update();
 
     TrayIcon& icon;
@@ -23,13 +23,13 @@ struct TrayIcon::Native {
     x11::XEmbedIcon embedded;
 };
 
-TrayIcon::Native::Native(TrayIcon& owner)
-    : icon(owner),
-      embedded(base::ToUtf8(App().Title()), x11::IconPictures("MAINICON"),
-               [this](MouseEvent event) { icon.OnMouse(event); }) {
+TrayIcon::Native::Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons)
+    : icon(owner), embedded(base::ToUtf8(App().Title()), icons, [this](MouseEvent event) {
+          icon.OnMouse(event);
+      }) {
     if (sd_bus* bus = x11::SessionBus()) {
         item.emplace(
-            bus, base::ToUtf8(App().Title()), x11::IconPictures("MAINICON"),
+            bus, base::ToUtf8(App().Title()), icons,
             // Called from inside sd-bus: nothing may be thrown through it.
             [this] {
                 App().Dispatch([this] {
@@ -53,7 +53,7 @@ void TrayIcon::Native::Update() {
     }
 }
 
-TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this)) {}
+TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, x11::IconPictures("MAINICON"))) {}
 
 TrayIcon::~TrayIcon() = default;
 

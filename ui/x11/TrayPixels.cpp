@@ -36,7 +36,7 @@ std::uint32_t Sample(const Pixels& source, double left, double top, double right
             const std::uint32_t pixel =
                 source.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) +
                             static_cast<std::size_t>(x)];
-            const std::uint32_t alpha = Channel(pixel, 24);
+            const std::uint64_t alpha = Channel(pixel, 24);
             a += alpha;
             r += alpha * Channel(pixel, 16);
             g += alpha * Channel(pixel, 8);
@@ -78,8 +78,8 @@ Pixels FitIcon(const std::vector<Pixels>& sizes, int width, int height) {
 
     const double scale = std::min(static_cast<double>(width) / source.width,
                                   static_cast<double>(height) / source.height);
-    const int w = std::max(1, static_cast<int>(source.width * scale + 0.5));
-    const int h = std::max(1, static_cast<int>(source.height * scale + 0.5));
+    const int w = std::max(1, static_cast<int>(std::lround(source.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(source.height * scale)));
     const int left = (width - w) / 2, top = (height - h) / 2;
     const double step_x = static_cast<double>(source.width) / w;
     const double step_y = static_cast<double>(source.height) / h;

@@ -18,6 +18,7 @@ namespace {
 // A window gone before the server heard of its end (a tray, a closed window) makes X report an
 // error about it. That is no reason to end the program, which Xlib's own handler would do.
 bool failed = false;
+Display* opened = nullptr;
 
 int IgnoreError(Display*, XErrorEvent*) {
     failed = true;
@@ -41,6 +42,7 @@ const Connection& X() {
                 u"или сервер недоступен.");
         }
         XSetErrorHandler(IgnoreError);
+        opened = c.display;
         c.screen = DefaultScreen(c.display);
         c.root = RootWindow(c.display, c.screen);
         c.visual = DefaultVisual(c.display, c.screen);
@@ -60,6 +62,8 @@ bool ErrorTrap::Failed() const {
     XSync(X().display, False);
     return std::exchange(failed, false);
 }
+
+Display* OpenedDisplay() noexcept { return opened; }
 
 Atom AtomOf(const char* name) {
     static std::unordered_map<std::string, Atom> atoms;

@@ -54,9 +54,12 @@ void Deliver(const XEvent& event);
 inline void FreeXData(void* data) noexcept {
     if (data) XFree(data);
 }
-inline void FreeGc(GC gc) noexcept { XFreeGC(X().display, gc); }
-inline void FreePixmap(Pixmap pixmap) noexcept { XFreePixmap(X().display, pixmap); }
-inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(X().display, window); }
+// The connection X() opened, for releasing what was made on it: never opens one itself.
+Display* OpenedDisplay() noexcept;
+
+inline void FreeGc(GC gc) noexcept { XFreeGC(OpenedDisplay(), gc); }
+inline void FreePixmap(Pixmap pixmap) noexcept { XFreePixmap(OpenedDisplay(), pixmap); }
+inline void DestroyXWindow(::Window window) noexcept { XDestroyWindow(OpenedDisplay(), window); }
 
 using OwnedGc = base::Owned<GC, FreeGc>;
 using OwnedPixmap = base::Owned<Pixmap, FreePixmap>;

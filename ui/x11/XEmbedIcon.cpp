@@ -13,10 +13,9 @@ namespace {
 
 constexpr long kRequestDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1;
-// What the icon asks for before the tray says otherwise; a tray that reads no minimum size
-// (trayer) makes the window one pixel wide.
+// What the icon asks for. Some trays (trayer) give an icon the width of its minimum size, one
+// pixel when it names none.
 constexpr int kSize = 22;
-constexpr int kMinSize = 16;
 
 Atom TraySelection() { return AtomOf(("_NET_SYSTEM_TRAY_S" + std::to_string(X().screen)).c_str()); }
 
@@ -134,7 +133,7 @@ void XEmbedIcon::Dock() {
     SetLongsProperty(window, "_XEMBED_INFO", AtomOf("_XEMBED_INFO"), info, 2);
     XSizeHints hints{};
     hints.flags = PMinSize | PBaseSize;
-    hints.min_width = hints.min_height = kMinSize;
+    hints.min_width = hints.min_height = kSize;
     hints.base_width = hints.base_height = kSize;
     XSetWMNormalHints(x.display, window, &hints);
     SetUtf8Property(window, "_NET_WM_NAME", title_);
@@ -202,10 +201,16 @@ void XEmbedIcon::Handle(const XEvent& event) {
         case ButtonPress:
         case ButtonRelease:
             if (window && event.xbutton.window == window && onMouse_) {
-                const bool left = event.xbutton.button == Button1;
-                onMouse_(!left                       ? ui::MouseEvent::Other
-                         : event.type == ButtonPress ? ui::MouseEvent::LeftDown
-                                                     : ui::MouseEvent::LeftUp);
+                const XButtonEvent& button = event.xbutton;
+                if (button.button != Button1) {
+                    presses_.Reset();
+                    onMouse_(ui::MouseEvent::Other);
+                } else if (event.type == ButtonPress) {
+                    // A quick second press is a double click, as the Windows tray reports it.
+                    onMouse_(presses_.Press(button.x, button.y, button.time));
+                } else {
+                    onMouse_(ui::MouseEvent::LeftUp);
+                }
             }
             return;
         default: return;

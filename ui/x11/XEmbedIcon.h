@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ClickRule.h"
+#include "ui/PressTiming.h"
 #include "ui/x11/Resources.h"
 #include "ui/x11/X11.h"
 
@@ -40,6 +41,7 @@ private:
     std::string title_;
     std::vector<Pixels> icons_;
     std::function<void(ui::MouseEvent)> onMouse_;
+    ui::PressTiming presses_;
 
     bool shown_ = false;
     ::Window tray_ = 0;
