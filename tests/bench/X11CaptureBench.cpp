@@ -103,7 +103,9 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     if (argc > 2 && ::chdir(argv[2]) != 0) {
         std::perror(argv[2]);
@@ -139,4 +141,15 @@ int main(int argc, char** argv) {
     std::printf("program %.2f\n", bench::Median(programs));
     std::printf("floor %.2f\n", bench::Median(floors));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "capture_bench: %s\n", error.what());
+        return 1;
+    }
 }

@@ -292,6 +292,7 @@ def bench_size(width: int, height: int, args) -> None:
     table.add("start -> window mapped", f"{mapped * 1000:.1f} ms", "<= 40 ms", mapped <= 0.040)
     table.print(f"Native build, screen {size}: medians of {args.rounds} rounds (capture), "
                 f"{args.tool_rounds} (F12 and tools), {args.starts} starts")
+    print("  (the capture surface is a segment the X server maps too: PSS counts half of it)")
 
 
 def main() -> int:
