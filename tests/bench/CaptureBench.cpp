@@ -5,32 +5,17 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/CaptureCycle.h"
+#include "tests/bench/Figures.h"
 #include "ui/Bitmap.h"
 #include "ui/Screen.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 double ResidentMiB() {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -86,27 +71,27 @@ int wmain(int argc, wchar_t** argv) {
     double after = 0;
     for (int round = 0; round < rounds; ++round) {
         std::optional<ui::Bitmap> surface;
-        firsts.push_back(Milliseconds([&] {
+        firsts.push_back(bench::Milliseconds([&] {
             surface.emplace(width, height);
             capture::CopyScreen(*surface, {0, 0, width, height});
             ::DeleteFileW(L"bench-shot.jpeg");
             capture::SaveShot(*surface, u"bench-shot.jpeg");
         }));
-        laters.push_back(Milliseconds([&] {
+        laters.push_back(bench::Milliseconds([&] {
             capture::CopyScreen(*surface, {0, 0, width, height});
             ::DeleteFileW(L"bench-shot.jpeg");
             capture::SaveShot(*surface, u"bench-shot.jpeg");
         }));
         if (round == 0) after = ResidentMiB();  // the surface alive, as in the program
-        floors.push_back(Milliseconds([] { FloorCapture(L"bench-floor.jpeg"); }));
+        floors.push_back(bench::Milliseconds([] { FloorCapture(L"bench-floor.jpeg"); }));
     }
     ::DeleteFileW(L"bench-shot.jpeg");
     ::DeleteFileW(L"bench-floor.jpeg");
 
-    const double later = Median(laters);
-    const double floor = Median(floors);
+    const double later = bench::Median(laters);
+    const double floor = bench::Median(floors);
     std::printf("screen %dx%d, %d rounds, frame %.1f MiB\n", width, height, rounds, frameMiB);
-    std::printf("  first capture (median)   %8.1f ms\n", Median(firsts));
+    std::printf("  first capture (median)   %8.1f ms\n", bench::Median(firsts));
     std::printf("  later captures (median)  %8.1f ms\n", later);
     std::printf("  floor (median)           %8.1f ms\n", floor);
     std::printf("  later / floor            %8.2f\n", later / floor);

@@ -1,0 +1,155 @@
+// Times the program's own capture-and-write path against a floor in the same process: the root
+// window read with MIT-SHM into a segment kept for the run, written by the same BMP writer in the
+// same bands. The two alternate, round by round; medians are printed. Needs DISPLAY.
+#include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "base/ByteSink.h"
+#include "base/Owned.h"
+#include "capture/Bmp.h"
+#include "capture/CaptureCycle.h"
+#include "tests/bench/Figures.h"
+#include "ui/Application.h"
+#include "ui/Bitmap.h"
+#include "ui/Screen.h"
+#include "ui/x11/X11.h"
+
+namespace {
+
+void CloseFd(int fd) { ::close(fd); }
+
+class FdSink : public base::ByteSink {
+public:
+    explicit FdSink(const char* path)
+        : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        if (!fd_) throw std::runtime_error(std::string("cannot create ") + path);
+    }
+    std::size_t WriteSome(std::span<const std::byte> bytes) override {
+        const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+        return written > 0 ? static_cast<std::size_t>(written) : 0;
+    }
+
+private:
+    base::Owned<int, CloseFd, -1> fd_;
+};
+
+// The least code that does the program's job: one shared-memory image of the whole root window,
+// its rows turned bottom-up with the fourth byte cleared.
+class Floor : public capture::RowSource {
+public:
+    Floor(int width, int height) : display_(x11::X().display) {
+        const auto& x = x11::X();
+        image_ =
+            XShmCreateImage(display_, x.visual, static_cast<unsigned>(x.depth), ZPixmap, nullptr,
+                            &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!image_ || image_->bits_per_pixel != 32) {
+            throw std::runtime_error("the floor wants a 32-bit MIT-SHM image");
+        }
+        const auto bytes =
+            static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
+        segment_.shmid = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        segment_.shmaddr = image_->data = static_cast<char*>(::shmat(segment_.shmid, nullptr, 0));
+        segment_.readOnly = False;
+        XShmAttach(display_, &segment_);
+        XSync(display_, False);
+        ::shmctl(segment_.shmid, IPC_RMID, nullptr);
+    }
+    ~Floor() override {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        ::shmdt(segment_.shmaddr);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    void Capture(const char* path) {
+        XShmGetImage(display_, x11::X().root, image_, 0, 0, AllPlanes);
+        FdSink file(path);
+        const capture::BmpFormat format{image_->width, image_->height, 32, 0};
+        capture::WriteBmp(format, {}, *this, file, capture::kBandBytes);
+    }
+
+    void ReadRows(std::int32_t firstRowFromBottom, std::int32_t count,
+                  std::span<std::byte> into) override {
+        const auto row = static_cast<std::size_t>(image_->width) * 4;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const int y = image_->height - 1 - (firstRowFromBottom + i);
+            std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
+            std::memcpy(to, image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
+                        row);
+            for (std::size_t at = 3; at < row; at += 4) to[at] = std::byte{0};
+        }
+    }
+
+private:
+    Display* display_;
+    XShmSegmentInfo segment_{};
+    XImage* image_ = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+int Run(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    if (argc > 2 && ::chdir(argv[2]) != 0) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    ui::App().Initialize();
+    const int width = ui::Screen::Width();
+    const int height = ui::Screen::Height();
+
+    // The program keeps its capture surface from one shot to the next; so does the floor.
+    ui::Bitmap surface(width, height);
+    Floor floor(width, height);
+    const auto program = [&] {
+        capture::CopyScreen(surface, {0, 0, width, height});
+        capture::SaveShot(surface, u"bench-program.bmp");
+    };
+    const auto ours = [&] { floor.Capture("bench-floor.bmp"); };
+
+    std::vector<double> programs, floors;
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms both up, uncounted
+        ::unlink("bench-program.bmp");
+        const double a = bench::Milliseconds(program);
+        ::unlink("bench-floor.bmp");
+        const double b = bench::Milliseconds(ours);
+        if (round < 0) continue;
+        programs.push_back(a);
+        floors.push_back(b);
+    }
+    ::unlink("bench-program.bmp");
+    ::unlink("bench-floor.bmp");
+
+    std::printf("screen %dx%d, %d rounds alternated, median ms\n", width, height, rounds);
+    std::printf("program %.2f\n", bench::Median(programs));
+    std::printf("floor %.2f\n", bench::Median(floors));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "capture_bench: %s\n", error.what());
+        return 1;
+    }
+}

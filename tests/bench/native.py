@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""Figures of the native (X11) build on a virtual display of each size, printed as a table with
+each goal beside its figure. Figures, not a test: nothing here passes or fails.
+
+    /usr/bin/python3 tests/bench/native.py [--rounds 15] [--wine build/bench]
+
+Per screen size: the capture-and-write path against a floor (capture_bench), the real program's
+F12 -> file against scrot and maim as processes, the waiting program's memory and wake-ups, and
+the time from start to its mapped window. With --wine, the Windows build's capture figure from
+capture_bench.exe's output saved as <dir>/wine-WxH.txt goes beside the native one.
+"""
+
+from __future__ import annotations
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+from typing import Optional
+
+import Xlib.display
+import Xlib.X
+import Xlib.XK
+from Xlib.ext import xtest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+
+from xdisplay import Display, stop_process, wait_until  # noqa: E402
+
+TOP = Path(__file__).resolve().parents[2]
+TITLE = "Снимарь"
+HIDE_MS = 500  # the program's timer between hiding its window and the capture
+MIB = 2**20
+
+
+class ClosedFiles:
+    """Files of one folder closed after writing, as inotify reports them: the moment a file is
+    complete, without polling."""
+
+    IN_CLOSE_WRITE = 0x8
+
+    def __init__(self, folder: Path):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, bytes(folder), self.IN_CLOSE_WRITE) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+
+    def wait(self, timeout: float = 30) -> float:
+        """The monotonic time at which the next file was closed after writing."""
+        if not select.select([self.fd], [], [], timeout)[0]:
+            raise TimeoutError("no file was written")
+        when = time.monotonic()
+        os.read(self.fd, 4096)
+        return when
+
+    def close(self) -> None:
+        os.close(self.fd)
+
+
+def median_ms(times: list[float]) -> float:
+    return statistics.median(times) * 1000
+
+
+def proc_status(pid: int) -> tuple[int, int, int]:
+    """PSS and RSS in bytes, and the context switches of all its threads so far."""
+    memory = {}
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()[1:]:
+        key, value = line.split(":", 1)
+        memory[key] = int(value.split()[0]) * 1024
+    switches = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        for line in (task / "status").read_text().splitlines():
+            if "ctxt_switches:" in line:  # voluntary and not
+                switches += int(line.split()[1])
+    return memory["Pss"], memory["Rss"], switches
+
+
+class NativeProgram:
+    """The program started in a folder of its own on the display, stopped by PID."""
+
+    def __init__(self, display: Display, folder: Path):
+        env = display.env()
+        env.pop("WAYLAND_DISPLAY", None)  # the program refuses to capture under Wayland
+        self.display = display
+        self.proc = subprocess.Popen([str(TOP / "build/linux/bin" / TITLE)], cwd=folder, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def window(self):
+        def found():
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"the program ended with {self.proc.returncode}")
+            return next((w for w in self.display.find_windows(TITLE, lambda p: p == self.proc.pid)
+                         if w.viewable()), None)
+
+        return wait_until(found, 30, "the program's window")
+
+    def stop(self) -> None:
+        stop_process(self.proc)
+
+
+def time_to_mapped_window(display: Display, starts: int) -> float:
+    """Median seconds from starting the program to the MapNotify of its window."""
+    x = Xlib.display.Display(display.name)
+    root = x.screen().root
+    root.change_attributes(event_mask=Xlib.X.SubstructureNotifyMask)
+    pid_atom = x.intern_atom("_NET_WM_PID")
+    times = []
+    with tempfile.TemporaryDirectory() as folder:
+        for _ in range(starts):
+            while x.pending_events():
+                x.next_event()
+            start = time.monotonic()
+            program = NativeProgram(display, Path(folder))
+            try:
+                mapped = None
+                while mapped is None:
+                    if not select.select([x.fileno()], [], [], 30)[0]:
+                        raise TimeoutError("the program's window was never mapped")
+                    while x.pending_events() and mapped is None:
+                        event = x.next_event()
+                        when = time.monotonic()
+                        if event.type == Xlib.X.CreateNotify and event.parent == root:
+                            # Its map request goes through the window manager first, so it
+                            # cannot have been mapped yet.
+                            event.window.change_attributes(event_mask=Xlib.X.StructureNotifyMask)
+                        elif event.type == Xlib.X.MapNotify and event.event == event.window:
+                            owner = event.window.get_full_property(pid_atom,
+                                                                   Xlib.X.AnyPropertyType)
+                            if owner and owner.value[0] == program.proc.pid:
+                                mapped = when
+                times.append(mapped - start)
+            finally:
+                program.stop()
+    x.close()
+    return statistics.median(times)
+
+
+class Keyboard:
+    """F12 pressed as XTEST events from a connection of our own: no process to start first."""
+
+    def __init__(self, display: Display):
+        self.x = Xlib.display.Display(display.name)
+        self.code = self.x.keysym_to_keycode(Xlib.XK.string_to_keysym("F12"))
+
+    def press_f12(self) -> float:
+        """The monotonic time of the press."""
+        when = time.monotonic()
+        xtest.fake_input(self.x, Xlib.X.KeyPress, self.code)
+        self.x.sync()
+        xtest.fake_input(self.x, Xlib.X.KeyRelease, self.code)
+        self.x.sync()
+        return when
+
+    def close(self) -> None:
+        self.x.close()
+
+
+def tool_run(command: list[str], display: Display) -> float:
+    """Seconds from fork+exec of a screenshot tool to its end, its file written."""
+    start = time.monotonic()
+    subprocess.run(command, env=display.env(), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.monotonic() - start
+
+
+TOOLS = {
+    "scrot, BMP": lambda path: ["scrot", "-o", f"{path}.bmp"],
+    "scrot, PNG": lambda path: ["scrot", "-o", f"{path}.png"],
+    "maim, BMP": lambda path: ["maim", "-f", "bmp", f"{path}.bmp"],
+    "maim, PNG": lambda path: ["maim", "-f", "png", f"{path}.png"],
+}
+
+
+def measure_program(display: Display, rounds: int) -> dict[str, float]:
+    """The waiting program's memory and wake-ups; then its F12 -> file alternated with the tools,
+    and its memory after those captures."""
+    figures: dict[str, float] = {}
+    with tempfile.TemporaryDirectory() as shots, tempfile.TemporaryDirectory() as others:
+        closed = ClosedFiles(Path(shots))
+        keyboard = Keyboard(display)
+        program = NativeProgram(display, Path(shots))
+        try:
+            window = program.window().activate()
+            time.sleep(2)  # let start-up settle before counting
+            pss, rss, before = proc_status(program.proc.pid)
+            time.sleep(10)
+            *_, after = proc_status(program.proc.pid)
+            figures.update(idle_pss=pss, idle_rss=rss, wakeups=after - before)
+
+            runs: dict[str, list[float]] = {name: [] for name in ["F12 -> file", *TOOLS]}
+            for _ in range(rounds):
+                window.activate()
+                pressed = keyboard.press_f12()
+                runs["F12 -> file"].append(closed.wait() - pressed)
+                window.wait_viewable()
+                for name, command in TOOLS.items():
+                    runs[name].append(tool_run(command(Path(others) / "shot"), display))
+                for folder in (shots, others):
+                    for file in Path(folder).iterdir():
+                        file.unlink()
+            time.sleep(1)
+            figures["after_pss"], figures["after_rss"], _ = proc_status(program.proc.pid)
+            figures.update({name: median_ms(times) for name, times in runs.items()})
+        finally:
+            program.stop()
+            keyboard.close()
+            closed.close()
+    return figures
+
+
+def capture_bench(display: Display, rounds: int) -> tuple[float, float]:
+    """Median ms of the program's capture-and-write path and of the floor."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = subprocess.run([str(TOP / "build/linux/tests/bench/capture_bench"), str(rounds),
+                              folder], env=display.env(), capture_output=True, text=True,
+                             check=True).stdout
+    values = dict(line.split() for line in out.splitlines()[1:])
+    return float(values["program"]), float(values["floor"])
+
+
+def wine_figure(folder: Optional[Path], size: str) -> Optional[float]:
+    """The Windows build's later-capture median from capture_bench.exe's saved output."""
+    if folder is None or not (folder / f"wine-{size}.txt").exists():
+        return None
+    found = re.search(r"later captures \(median\)\s+([\d.]+) ms",
+                      (folder / f"wine-{size}.txt").read_text())
+    return float(found.group(1)) if found else None
+
+
+class Table:
+    def __init__(self):
+        self.rows: list[tuple[str, str, str, str]] = []
+
+    def add(self, figure: str, value: str, goal: str = "", met: Optional[bool] = None) -> None:
+        self.rows.append((figure, value, goal, "" if met is None else ("yes" if met else "NO")))
+
+    def print(self, title: str) -> None:
+        print(f"\n{title}")
+        header = ("figure", "value", "goal", "met")
+        widths = [max(len(row[i]) for row in [header, *self.rows]) for i in range(4)]
+        for row in [header, *self.rows]:
+            print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths))
+                  .rstrip())
+
+
+def bench_size(width: int, height: int, args) -> None:
+    size = f"{width}x{height}"
+    frame = width * height * 4
+    with Display(width, height) as display, display.patterned_root():
+        program_ms, floor_ms = capture_bench(display, args.rounds)
+        figures = measure_program(display, args.tool_rounds)
+        mapped = time_to_mapped_window(display, args.starts)
+
+    table = Table()
+    ratio = program_ms / floor_ms
+    table.add("capture-and-write, program's path", f"{program_ms:.1f} ms")
+    table.add("capture-and-write, floor (XShmGetImage + same writer)", f"{floor_ms:.1f} ms")
+    table.add("  program / floor", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
+    wine = wine_figure(args.wine, size)
+    if wine is None:
+        table.add("capture-and-write, Windows build under Wine", "not run")
+    else:
+        table.add("capture-and-write, Windows build under Wine", f"{wine:.1f} ms")
+        table.add("  Wine / native", f"{wine / program_ms:.1f}x", ">= 10x",
+                  wine / program_ms >= 10)
+    f12 = figures["F12 -> file"]
+    table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
+    table.add(f"  after the {HIDE_MS} ms hide", f"{f12 - HIDE_MS:.1f} ms")
+    for name in TOOLS:
+        table.add(f"{name} (process start -> end)", f"{figures[name]:.1f} ms")
+    idle = figures["idle_pss"] / MIB
+    table.add("idle program, PSS", f"{idle:.1f} MiB")
+    table.add("idle program, RSS", f"{figures['idle_rss'] / MIB:.1f} MiB")
+    table.add("wake-ups in 10 s waiting for a key", str(figures["wakeups"]), "0",
+              figures["wakeups"] == 0)
+    limit = (figures["idle_pss"] + 1.1 * frame) / MIB
+    after = figures["after_pss"] / MIB
+    table.add(f"PSS after {args.tool_rounds} captures (frame {frame / MIB:.1f} MiB)",
+              f"{after:.1f} MiB", f"<= idle + 1.1 frames = {limit:.1f}", after <= limit)
+    rss_limit = (figures["idle_rss"] + 1.1 * frame) / MIB
+    rss_after = figures["after_rss"] / MIB
+    table.add(f"RSS after {args.tool_rounds} captures", f"{rss_after:.1f} MiB",
+              f"<= idle + 1.1 frames = {rss_limit:.1f}", rss_after <= rss_limit)
+    table.add("start -> window mapped", f"{mapped * 1000:.1f} ms", "<= 40 ms", mapped <= 0.040)
+    table.print(f"Native build, screen {size}: medians of {args.rounds} rounds (capture), "
+                f"{args.tool_rounds} (F12 and tools), {args.starts} starts")
+    print("  (the capture surface is a segment the X server maps too: PSS counts half of it)")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--sizes", nargs="+", default=["1920x1080", "3840x2160"])
+    parser.add_argument("--rounds", type=int, default=15, help="capture-and-write rounds")
+    parser.add_argument("--tool-rounds", type=int, default=7, help="F12 and tool rounds")
+    parser.add_argument("--starts", type=int, default=9, help="starts timed to the window")
+    parser.add_argument("--wine", type=Path, help="folder of capture_bench.exe's saved output")
+    args = parser.parse_args()
+    for size in args.sizes:
+        width, height = (int(n) for n in size.lower().split("x"))
+        bench_size(width, height, args)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
