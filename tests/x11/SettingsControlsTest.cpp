@@ -44,7 +44,7 @@ public:
         int perCode = 0;
         KeySym* map =
             XGetKeyboardMapping(display, static_cast<KeyCode>(min_), max_ - min_ + 1, &perCode);
-        saved_.assign(map, map + (max_ - min_ + 1) * perCode);
+        saved_.assign(map, map + static_cast<std::ptrdiff_t>(max_ - min_ + 1) * perCode);
         perCode_ = perCode;
         XFree(map);
         // The highest codes are the ones a keyboard leaves empty.

@@ -6,7 +6,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "base/Error.h"
 #include "ui/x11/Native.h"
@@ -29,6 +31,28 @@ void AddTahoma() {
     (void)added;
 }
 
+// Matching a font against fontconfig's configuration is the slow part of opening one, and the
+// windows ask for the same few faces and sizes again and again: each is matched once.
+XftFont* OpenFont(const std::string& family, int pixelHeight) {
+    static std::map<std::pair<std::string, int>, FcPattern*> matched;  // kept for the process
+    const auto& x = x11::X();
+    FcPattern*& match = matched[{family, pixelHeight}];
+    if (!match) {
+        FcPattern* asked =
+            FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), FC_PIXEL_SIZE,
+                           FcTypeDouble, static_cast<double>(pixelHeight), nullptr);
+        if (!asked) return nullptr;
+        FcResult result = FcResultNoMatch;
+        match = XftFontMatch(x.display, x.screen, asked, &result);
+        FcPatternDestroy(asked);
+        if (!match) return nullptr;
+    }
+    FcPattern* pattern = FcPatternDuplicate(match);
+    XftFont* font = pattern ? XftFontOpenPattern(x.display, pattern) : nullptr;
+    if (!font && pattern) FcPatternDestroy(pattern);  // taken over only when opened
+    return font;
+}
+
 int Scaled(int fontUnits, int pixelSize, int unitsPerEm) {
     return static_cast<int>(std::lround(static_cast<double>(fontUnits) * pixelSize / unitsPerEm));
 }
@@ -37,11 +61,7 @@ int Scaled(int fontUnits, int pixelSize, int unitsPerEm) {
 
 Font::Font(std::u16string_view face, int pixelHeight) : native_(std::make_unique<Native>()) {
     AddTahoma();
-    const auto& x = x11::X();
-    const std::string family = base::ToUtf8(face);
-    native_->font.reset(XftFontOpen(x.display, x.screen, XFT_FAMILY, XftTypeString, family.c_str(),
-                                    XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixelHeight),
-                                    nullptr));
+    native_->font.reset(OpenFont(base::ToUtf8(face), pixelHeight));
     if (!native_->font) throw base::Error(u"Не удалось создать шрифт.");
     XftFont* font = native_->font.get();
     // A text's height as Windows counts it: the font's own ascent and descent for Windows, each

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "base/Error.h"
@@ -23,16 +24,21 @@ constexpr long kFormEvents = ExposureMask | KeyPressMask | ButtonPressMask | But
                              PointerMotionMask | StructureNotifyMask | FocusChangeMask;
 
 void SetIcon(::Window window, std::string_view name) {
-    std::vector<long> data;
-    for (const x11::Pixels& picture : x11::IconPictures(name)) {
-        data.push_back(picture.width);
-        data.push_back(picture.height);
-        data.insert(data.end(), picture.argb.begin(), picture.argb.end());
+    // Every form of the program shows the same few icons: each is decoded once.
+    static std::map<std::string, std::vector<long>, std::less<>> cache;
+    auto found = cache.find(name);
+    if (found == cache.end()) {
+        std::vector<long> data;
+        for (const x11::Pixels& picture : x11::IconPictures(name)) {
+            data.push_back(picture.width);
+            data.push_back(picture.height);
+            data.insert(data.end(), picture.argb.begin(), picture.argb.end());
+        }
+        found = cache.emplace(name, std::move(data)).first;
     }
-    if (!data.empty()) {
-        x11::SetLongsProperty(window, "_NET_WM_ICON", XA_CARDINAL, data.data(),
-                              static_cast<int>(data.size()));
-    }
+    const std::vector<long>& data = found->second;
+    x11::SetLongsProperty(window, "_NET_WM_ICON", XA_CARDINAL, data.data(),
+                          static_cast<int>(data.size()));
 }
 
 // What a window manager is asked through the root window (EWMH).
@@ -117,13 +123,6 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     }
     SetIcon(window, layout.icon.empty() ? "MAINICON" : base::ToUtf8(layout.icon));
 
-    if (InputMethod()) {
-        native.input = XCreateIC(InputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
-        long filtered = 0;
-        if (native.input) XGetICValues(native.input, XNFilterEvents, &filtered, nullptr);
-        XSelectInput(x.display, window, kFormEvents | filtered);
-    }
     x11::Listen(window, native);
     x11::AddSource(native);
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
@@ -139,10 +138,23 @@ Form::Native::~Native() {
     if (input) XDestroyIC(input);
 }
 
+void Form::Native::OpenInput() {
+    if (input || windowed.empty() || !InputMethod()) return;
+    const auto& x = x11::X();
+    input = XCreateIC(InputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                      XNClientWindow, window.get(), XNFocusWindow, window.get(), nullptr);
+    long filtered = 0;
+    if (input) XGetICValues(input, XNFilterEvents, &filtered, nullptr);
+    XSelectInput(x.display, window.get(), kFormEvents | filtered);
+}
+
 void Form::Show() {
     Native& native = *native_;
     const auto& x = x11::X();
     const ::Window window = native.window.get();
+    // Typing goes through the input method, opened only for forms that take any: reading its
+    // tables costs more than the rest of the start.
+    native.OpenInput();
     if (!native.shown) {
         if (native.placed) {
             // Back where it was when hidden, not wherever a new window would go.

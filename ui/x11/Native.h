@@ -116,6 +116,7 @@ struct Form::Native final : x11::EventHandler, x11::Source {
     void Focus(std::size_t index);
     void SetCursorFor(int x, int y);
     void Schedule(Timer& timer, bool enabled);
+    void OpenInput();
 
     Form& form;
     x11::OwnedWindow window;
