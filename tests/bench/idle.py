@@ -13,7 +13,7 @@ import psutil
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 
-from program import Program, wait_for_file, wait_for_new_files  # noqa: E402
+from program import WineProgram, wait_for_file, wait_for_new_files  # noqa: E402
 from wineprefix import WinePrefix  # noqa: E402  (the folder is put on the path just above)
 from xdisplay import Display  # noqa: E402
 
@@ -33,7 +33,7 @@ def main() -> int:
     display = Display(attach=os.environ["SNIMAR_DISPLAY"])
     prefix = WinePrefix(Path(os.environ["SNIMAR_WINEPREFIX"]), os.environ["SNIMAR_LOCPATH"])
     with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as logs:
-        program = Program(EXE, display, prefix, Path(folder), Path(logs))
+        program = WineProgram(EXE, display, prefix, Path(folder), Path(logs))
         try:
             window = program.wait_for_window()
             window.activate()

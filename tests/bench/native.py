@@ -277,7 +277,7 @@ def bench_size(width: int, height: int, args) -> None:
     for name in TOOLS:
         table.add(f"{name} (process start -> end)", f"{figures[name]:.1f} ms")
     idle = figures["idle_pss"] / MIB
-    table.add("idle program, PSS", f"{idle:.1f} MiB")
+    table.add("idle program, PSS", f"{idle:.1f} MiB", "<= 4 MiB", idle <= 4)
     table.add("idle program, RSS", f"{figures['idle_rss'] / MIB:.1f} MiB")
     table.add("wake-ups in 10 s waiting for a key", str(figures["wakeups"]), "0",
               figures["wakeups"] == 0)

@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -47,6 +48,9 @@ void Application::Initialize() {
     // The user's language for the system's error texts and the input method; dates are read
     // through their own locale object.
     std::setlocale(LC_ALL, "");
+    // Large blocks (a capture's write buffer) go back to the system when freed, instead of the C
+    // library keeping them for later: a waiting program holds its capture surface and no more.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     XSetLocaleModifiers("");
     title_ = AppTitleFromPath(ExecutablePath());
     x11::X();  // no display is a failure of the start, reported as such
