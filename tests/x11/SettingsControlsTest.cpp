@@ -88,7 +88,8 @@ void Press(::Window window, KeyCode code, unsigned state = 0) {
 }
 
 TEST(SettingsControls, EditTakesTypingAndTabLeadsToTheButton) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "needs an X display";
     ui::App().Initialize();
     const ui::FormLayout formLayout{u"Настройки", 200, 80};
     ui::Form form(formLayout);

@@ -1,7 +1,6 @@
 #include "ui/Form.h"
 
 #include <X11/Xatom.h>
-#include <X11/cursorfont.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include "ui/Application.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"
-#include "ui/x11/Keyboard.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/Resources.h"
 
@@ -67,12 +65,6 @@ bool Iconic(::Window window) {
                         *reinterpret_cast<const long*>(data) == IconicState;
     x11::FreeXData(data);
     return iconic;
-}
-
-::Cursor CursorOf(Cursor cursor) {
-    static const ::Cursor arrow = XCreateFontCursor(x11::X().display, XC_left_ptr);
-    static const ::Cursor hand = XCreateFontCursor(x11::X().display, XC_hand2);
-    return cursor == Cursor::Hand ? hand : arrow;
 }
 
 XIM InputMethod() {
@@ -222,166 +214,6 @@ void Form::Add(Timer&) {}
 
 void Form::Remove(const Timer& timer) noexcept {
     std::erase_if(native_->timers, [&](const Native::Scheduled& s) { return s.timer == &timer; });
-}
-
-void Form::Native::Schedule(Timer& timer, bool enabled) {
-    std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
-    if (enabled) {
-        timers.push_back({&timer, x11::Clock::now() + std::chrono::milliseconds(timer.Interval())});
-    }
-}
-
-std::optional<x11::Clock::time_point> Form::Native::Deadline() const {
-    std::optional<x11::Clock::time_point> earliest;
-    for (const Scheduled& s : timers) {
-        if (!earliest || s.due < *earliest) earliest = s.due;
-    }
-    return earliest;
-}
-
-void Form::Native::Dispatch() {
-    const auto now = x11::Clock::now();
-    std::vector<Timer*> due;
-    for (Scheduled& s : timers) {
-        if (s.due > now) continue;
-        // Ticks do not pile up behind a busy loop: the next one is an interval from now.
-        s.due = now + std::chrono::milliseconds(s.timer->Interval());
-        due.push_back(s.timer);
-    }
-    for (Timer* timer : due) {
-        const bool still = std::any_of(timers.begin(), timers.end(),
-                                       [timer](const Scheduled& s) { return s.timer == timer; });
-        if (still) App().Dispatch([timer] { timer->Tick(); });
-    }
-}
-
-GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        if ((*it)->Visible() && (*it)->GetBounds().Contains(x, y)) return *it;
-    }
-    return nullptr;
-}
-
-void Form::Native::Paint() {
-    const auto& x = x11::X();
-    if (!window || width <= 0 || height <= 0) return;
-    // Drawn off screen first, so overlapping controls never flicker.
-    const x11::OwnedPixmap buffer(
-        XCreatePixmap(x.display, window.get(), static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), static_cast<unsigned>(x.depth)));
-    {
-        DrawableCanvas canvas(buffer.get());
-        canvas.Fill({0, 0, width, height}, background);
-        for (const GraphicControl* control : controls) {
-            if (control->Visible()) control->Paint(canvas);
-        }
-    }
-    XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
-              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
-}
-
-void Form::Native::SetCursorFor(int x, int y) {
-    const GraphicControl* control = ControlAt(x, y);
-    const bool hand = control && control->GetCursor() == Cursor::Hand;
-    if (hand == handCursor) return;
-    handCursor = hand;
-    XDefineCursor(x11::X().display, window.get(), CursorOf(hand ? Cursor::Hand : Cursor::Arrow));
-}
-
-void Form::Native::OnButton(const XButtonEvent& event, bool press) {
-    if (event.button != Button1) {
-        if (press) presses.Reset();
-        return;
-    }
-    const Application& app = App();
-    if (press) {
-        const MouseEvent kind = presses.Press(event.x, event.y, event.time);
-        mouseTarget = ControlAt(event.x, event.y);
-        click.Reset();
-        if (mouseTarget) click.Feed(kind);
-        return;
-    }
-    GraphicControl* target = std::exchange(mouseTarget, nullptr);
-    const bool clicked = click.Feed(MouseEvent::LeftUp);
-    if (target && clicked && target->OnClick && target->GetBounds().Contains(event.x, event.y)) {
-        app.Dispatch(target->OnClick);
-    }
-}
-
-void Form::Native::Focus(std::size_t index) {
-    if (windowed.empty()) return;
-    index %= windowed.size();
-    if (focused && *focused < windowed.size()) windowed[*focused]->GetNative().SetFocus(false);
-    focused = index;
-    windowed[index]->GetNative().SetFocus(true);
-}
-
-void Form::Native::OnKey(XKeyEvent& event) {
-    presses.Reset();
-    const x11::TypedKey typed = x11::ReadKey(event, input);
-    if (!windowed.empty()) {
-        if (typed.sym == XK_Tab || typed.sym == XK_ISO_Left_Tab) {
-            const bool back = typed.sym == XK_ISO_Left_Tab || (event.state & ShiftMask);
-            const std::size_t at = focused.value_or(0);
-            Focus(back ? at + windowed.size() - 1 : at + 1);
-            return;
-        }
-        if (focused && *focused < windowed.size()) {
-            WindowedControl* control = windowed[*focused];
-            App().Dispatch([&] { control->GetNative().Key(typed); });
-            return;
-        }
-    }
-    if (!form.OnKeyDown) return;
-    auto key = x11::VirtualKeyOf(typed.sym);
-    if (key == 0) return;
-    const ShiftState shift{(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0,
-                           (event.state & Mod1Mask) != 0};
-    App().Dispatch([&] { form.OnKeyDown(key, shift); });
-}
-
-void Form::Native::Handle(const XEvent& event) {
-    const bool blocked = ModalRunning();
-    switch (event.type) {
-        case Expose:
-            if (event.xexpose.count == 0) Paint();
-            break;
-        case ConfigureNotify:
-            width = event.xconfigure.width;
-            height = event.xconfigure.height;
-            break;
-        case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == x11::AtomOf("WM_DELETE_WINDOW")) {
-                if (blocked) break;
-                // Closing the main form ends the program; any other form only hides.
-                if (form.IsMainForm()) {
-                    window.reset();
-                } else {
-                    form.Hide();
-                }
-            }
-            break;
-        case MotionNotify: SetCursorFor(event.xmotion.x, event.xmotion.y); break;
-        case ButtonPress:
-            if (!blocked) OnButton(event.xbutton, true);
-            break;
-        case ButtonRelease:
-            if (!blocked) OnButton(event.xbutton, false);
-            break;
-        case KeyPress:
-            if (!blocked) {
-                XKeyEvent key = event.xkey;
-                OnKey(key);
-            }
-            break;
-        case FocusIn:
-            if (input) XSetICFocus(input);
-            break;
-        case FocusOut:
-            if (input) XUnsetICFocus(input);
-            break;
-        default: break;
-    }
 }
 
 }  // namespace ui

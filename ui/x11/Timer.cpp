@@ -1,5 +1,8 @@
 #include "ui/Timer.h"
 
+#include <algorithm>
+
+#include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/x11/Native.h"
 
@@ -20,6 +23,38 @@ void Timer::SetEnabled(bool enabled) {
 
 void Timer::Tick() {
     if (enabled_ && OnTimer) OnTimer();
+}
+
+// Each form is one source of the loop for all its timers: its deadline is the earliest due tick.
+void Form::Native::Schedule(Timer& timer, bool enabled) {
+    std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
+    if (enabled) {
+        timers.push_back({&timer, x11::Clock::now() + std::chrono::milliseconds(timer.Interval())});
+    }
+}
+
+std::optional<x11::Clock::time_point> Form::Native::Deadline() const {
+    std::optional<x11::Clock::time_point> earliest;
+    for (const Scheduled& s : timers) {
+        if (!earliest || s.due < *earliest) earliest = s.due;
+    }
+    return earliest;
+}
+
+void Form::Native::Dispatch() {
+    const auto now = x11::Clock::now();
+    std::vector<Timer*> due;
+    for (Scheduled& s : timers) {
+        if (s.due > now) continue;
+        // Ticks do not pile up behind a busy loop: the next one is an interval from now.
+        s.due = now + std::chrono::milliseconds(s.timer->Interval());
+        due.push_back(s.timer);
+    }
+    for (Timer* timer : due) {
+        const bool still = std::any_of(timers.begin(), timers.end(),
+                                       [timer](const Scheduled& s) { return s.timer == timer; });
+        if (still) App().Dispatch([timer] { timer->Tick(); });
+    }
 }
 
 }  // namespace ui
