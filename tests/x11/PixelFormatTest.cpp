@@ -71,6 +71,40 @@ TEST(PixelFormat, RowsBecomeBmpRows) {
     }
 }
 
+// What the portal's picture becomes on the capture surface: the exact bytes X itself would hold.
+TEST(PixelFormat, ColoursBecomePixelsOfTheFormat) {
+    const struct {
+        const char* name;
+        x11::PixelFormat format;
+        std::uint32_t rgb;
+        std::vector<std::byte> pixel;
+    } cases[] = {
+        {"32 bits", {32, 0xFF0000, 0xFF00, 0xFF, false}, 0x102030, Bytes({0x30, 0x20, 0x10, 0})},
+        {"32 bits, red and blue swapped",
+         {32, 0xFF, 0xFF00, 0xFF0000, false},
+         0x102030,
+         Bytes({0x10, 0x20, 0x30, 0})},
+        {"32 bits, most significant byte first",
+         {32, 0xFF0000, 0xFF00, 0xFF, true},
+         0x102030,
+         Bytes({0, 0x10, 0x20, 0x30})},
+        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}, 0x102030, Bytes({0x30, 0x20, 0x10})},
+        // 0xFF 0x84 0x08: red 31, green 33 of 63, blue 1.
+        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}, 0xFF8408, Bytes({0x21, 0xFC})},
+        {"16 bits 5-5-5", {16, 0x7C00, 0x03E0, 0x001F, false}, 0xFF8408, Bytes({0x01, 0x7E})},
+        {"16 bits 5-6-5, most significant byte first",
+         {16, 0xF800, 0x07E0, 0x001F, true},
+         0xFF8408,
+         Bytes({0xFC, 0x21})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::byte> pixel(c.pixel.size(), std::byte{0xEE});
+        x11::WriteRgb(c.format, c.rgb, pixel.data());
+        EXPECT_EQ(pixel, c.pixel);
+    }
+}
+
 TEST(PixelFormat, RefusesWhatNoBmpRowCanHold) {
     EXPECT_FALSE(x11::Supported({8, 0, 0, 0, false}));  // a palette
     EXPECT_FALSE(x11::Supported({12, 0xF00, 0xF0, 0xF, false}));

@@ -93,18 +93,9 @@ void ScreenImage::ReadScreen(int x, int y) {
 
 namespace ui {
 
-namespace {
-
-x11::PixelFormat FormatOf(const XImage& image) {
-    return {image.bits_per_pixel, image.red_mask, image.green_mask, image.blue_mask,
-            image.byte_order == MSBFirst};
-}
-
-}  // namespace
-
 Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
     native_->image.emplace(width, height);
-    const x11::PixelFormat format = FormatOf(native_->image->Image());
+    const x11::PixelFormat format = x11::FormatOf(native_->image->Image());
     if (!x11::Supported(format)) {
         throw base::Error(u"Снимок экрана с такой глубиной цвета не поддерживается.");
     }
@@ -124,7 +115,7 @@ std::vector<std::byte> Bitmap::ColourTable() const { return {}; }  // true colou
 void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
                       std::span<std::byte> into) const {
     const XImage& image = native_->image->Image();
-    const x11::PixelFormat format = FormatOf(image);
+    const x11::PixelFormat format = x11::FormatOf(image);
     const std::size_t row =
         ((static_cast<std::size_t>(image.width) * native_->bitsPerPixel + 31) / 32) * 4;
     if (firstFromBottom < 0 || count < 0 || firstFromBottom + count > image.height ||

@@ -1,7 +1,6 @@
 #include "ui/Canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,21 +10,11 @@
 #include "ui/Image.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/Screen.h"
+#include "ui/x11/WaylandScreen.h"
 
 namespace ui {
 
 namespace {
-
-// X11 clients of a Wayland desktop see only a black screen: no picture at all is better than a
-// black one.
-void RefuseWayland() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland) {
-        throw base::Error(
-            u"Снимок экрана в сеансе Wayland пока не поддерживается: программе "
-            u"виден лишь чёрный экран. Снимок не сделан.");
-    }
-}
 
 // Nearest-pixel copy of the source onto the destination box of the target (both in the
 // screen's format), clipped to the target.
@@ -96,6 +85,11 @@ void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::B
     sourceBox.left += monitor.left;
     sourceBox.top += monitor.top;
     x11::ScreenImage& image = *bitmap->GetNative().image;
+    // Under Wayland X shows only black: the desktop's portal gives the picture instead.
+    if (x11::WaylandSession()) {
+        x11::ReadScreenThroughPortal(image.Image(), destination, sourceBox);
+        return;
+    }
     const XImage& pixels = image.Image();
     const bool whole = destination.left == 0 && destination.top == 0 &&
                        destination.width == pixels.width && destination.height == pixels.height;
@@ -120,7 +114,6 @@ std::unique_ptr<Canvas::Native> OfDrawable(Drawable drawable, bool screen) {
 }
 
 std::unique_ptr<Canvas::Native> OfScreen() {
-    RefuseWayland();
     auto native = std::make_unique<Canvas::Native>();
     native->screen = true;
     return native;

@@ -25,7 +25,21 @@ std::uint32_t Channel(std::uint32_t pixel, unsigned long mask, int bits) noexcep
     return width >= bits ? value >> (width - bits) : value << (bits - width);
 }
 
+// An 8-bit channel value placed under its mask, scaled to the mask's width.
+std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept {
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    const int width = std::popcount(mask);
+    const std::uint32_t scaled = width <= 8 ? value >> (8 - width) : value << (width - 8);
+    return (scaled << shift) & static_cast<std::uint32_t>(mask);
+}
+
 }  // namespace
+
+PixelFormat FormatOf(const XImage& image) noexcept {
+    return {image.bits_per_pixel, image.red_mask, image.green_mask, image.blue_mask,
+            image.byte_order == MSBFirst};
+}
 
 bool Supported(const PixelFormat& format) noexcept {
     const bool size =
@@ -66,6 +80,17 @@ void ToDibRow(const PixelFormat& format, const std::byte* from, int width, std::
             out[2] = static_cast<std::byte>(Channel(pixel, format.redMask, 8));
             if (bytes == 4) out[3] = std::byte{0};
         }
+    }
+}
+
+void WriteRgb(const PixelFormat& format, std::uint32_t rgb, std::byte* to) noexcept {
+    const std::uint32_t pixel = Place(rgb >> 16 & 0xFF, format.redMask) |
+                                Place(rgb >> 8 & 0xFF, format.greenMask) |
+                                Place(rgb & 0xFF, format.blueMask);
+    const int bytes = format.bitsPerPixel / 8;
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (format.mostSignificantFirst ? bytes - 1 - i : i);
+        to[i] = static_cast<std::byte>(pixel >> shift & 0xFF);
     }
 }
 

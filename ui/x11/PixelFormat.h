@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include <X11/Xlib.h>
+
 namespace x11 {
 
 struct PixelFormat {
@@ -13,6 +15,8 @@ struct PixelFormat {
     unsigned long redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
     bool mostSignificantFirst = false;  // the image's byte order
 };
+
+PixelFormat FormatOf(const XImage& image) noexcept;
 
 // Whether rows of this format can be written at all: true colour at 16, 24 or 32 bits.
 bool Supported(const PixelFormat& format) noexcept;
@@ -23,5 +27,8 @@ std::uint16_t DibBitsPerPixel(const PixelFormat& format) noexcept;
 // One row of `width` pixels into a BMP row (B, G, R[, 0] bytes; 16 bits: 0RRRRRGGGGGBBBBB, low
 // byte first). `to` holds at least the row's bytes; padding is left alone.
 void ToDibRow(const PixelFormat& format, const std::byte* from, int width, std::byte* to) noexcept;
+
+// A colour 0xRRGGBB as one pixel of the format, its bytes written at `to` in the format's order.
+void WriteRgb(const PixelFormat& format, std::uint32_t rgb, std::byte* to) noexcept;
 
 }  // namespace x11

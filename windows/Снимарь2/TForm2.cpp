@@ -73,6 +73,9 @@ void TForm2::Timer1Timer() {
         ui::App().MainForm()->Show();
         Timer1.SetEnabled(false);
     };
+    // One tick, one shot: a capture that waits for the desktop's answer runs the event loop,
+    // where a second tick would start a second capture.
+    Timer1.SetEnabled(false);
     try {
         const base::ClockReading now = base::Now();
         const std::u16string name = capture::ShotFileName(now, capture::UserFormat());

@@ -1,0 +1,217 @@
+// The portal's PNG on the capture surface: the part of it that shows the screen's box, stretched
+// as the X11 path stretches, in the surface's pixel format. No display: the surfaces are plain
+// memory described as X describes its images.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Error.h"
+#include "base/Text.h"
+#include "ui/x11/PixelFormat.h"
+#include "ui/x11/PortalPicture.h"
+
+namespace x11 {
+namespace {
+
+using Bytes = std::vector<std::byte>;
+using Colour = std::function<std::uint32_t(int x, int y)>;  // 0xAARRGGBB
+
+// Different at every place of the small pictures here, and in every channel.
+std::uint32_t Pattern(int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(10 + 20 * x) << 16 |
+           static_cast<std::uint32_t>(5 + 30 * y) << 8 | static_cast<std::uint32_t>(7 * (x + y));
+}
+
+// A PNG written by libpng: 8-bit RGB, or RGBA with the colours' alpha.
+Bytes WritePng(int width, int height, bool alpha, const Colour& colour) {
+    std::vector<unsigned char> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = colour(x, y);
+            samples.insert(samples.end(),
+                           {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                            static_cast<unsigned char>(c)});
+            if (alpha) samples.push_back(static_cast<unsigned char>(c >> 24));
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr));
+    Bytes png(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, samples.data(), 0, nullptr))
+        << image.message;
+    return png;
+}
+
+constexpr std::uint32_t kUntouched = 0xEE;
+
+// A surface as X lays out a ZPixmap image: rows padded to 32 bits, every byte preset.
+struct Surface {
+    Surface(int width, int height, PixelFormat format) {
+        const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
+        data.assign(static_cast<std::size_t>(bytesPerLine * height), static_cast<char>(kUntouched));
+        image.width = width;
+        image.height = height;
+        image.format = ZPixmap;
+        image.data = data.data();
+        image.byte_order = format.mostSignificantFirst ? MSBFirst : LSBFirst;
+        image.bits_per_pixel = format.bitsPerPixel;
+        image.bytes_per_line = bytesPerLine;
+        image.red_mask = format.redMask;
+        image.green_mask = format.greenMask;
+        image.blue_mask = format.blueMask;
+    }
+
+    // The pixel as 0xRRGGBB, read the way the BMP file is written.
+    std::uint32_t Rgb(int x, int y) const {
+        const PixelFormat format = FormatOf(image);
+        std::vector<std::byte> row(static_cast<std::size_t>(image.width) * 4);
+        ToDibRow(format,
+                 reinterpret_cast<const std::byte*>(data.data()) +
+                     static_cast<std::ptrdiff_t>(y) * image.bytes_per_line,
+                 image.width, row.data());
+        if (format.bitsPerPixel == 16) {
+            const auto at = static_cast<std::size_t>(x) * 2;
+            const unsigned v =
+                std::to_integer<unsigned>(row[at]) | std::to_integer<unsigned>(row[at + 1]) << 8;
+            return (v >> 10 & 0x1F) << 19 | (v >> 5 & 0x1F) << 11 | (v & 0x1F) << 3;
+        }
+        const auto at = static_cast<std::size_t>(x * format.bitsPerPixel / 8);
+        return std::to_integer<std::uint32_t>(row[at + 2]) << 16 |
+               std::to_integer<std::uint32_t>(row[at + 1]) << 8 |
+               std::to_integer<std::uint32_t>(row[at]);
+    }
+
+    std::vector<char> data;
+    XImage image{};
+};
+
+constexpr PixelFormat kPlain32{32, 0xFF0000, 0xFF00, 0xFF, false};
+
+// Whether every pixel of the surface is what `expected` says, within what the format keeps.
+void ExpectPixels(const Surface& surface, const Colour& expected) {
+    const std::uint32_t kept = surface.image.bits_per_pixel == 16 ? 0xF8F8F8 : 0xFFFFFF;
+    for (int y = 0; y < surface.image.height; ++y) {
+        for (int x = 0; x < surface.image.width; ++x) {
+            ASSERT_EQ(surface.Rgb(x, y), expected(x, y) & kept) << "at " << x << "," << y;
+        }
+    }
+}
+
+TEST(PortalPicture, AnRgbPngOfTheScreenLandsInEveryPixelFormat) {
+    const struct {
+        const char* name;
+        PixelFormat format;
+    } formats[] = {
+        {"32 bits", kPlain32},
+        {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
+        {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
+        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
+        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
+    };
+    // An odd width: rows of 24- and 16-bit pixels end in padding.
+    const Bytes png = WritePng(5, 3, false, Pattern);
+    const ScreenLayout layout{5, 3, {0, 0, 5, 3}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        Surface surface(5, 3, f.format);
+        PlacePortalPicture(png, layout, {0, 0, 5, 3}, surface.image, {0, 0, 5, 3});
+        ExpectPixels(surface, Pattern);
+    }
+}
+
+TEST(PortalPicture, TransparentPartsShowBlack) {
+    const Colour colour = [](int x, int y) {
+        const std::uint32_t alpha[] = {0xFF, 0x80, 0x00};
+        return (Pattern(x, y) & 0xFFFFFF) | alpha[x % 3] << 24;
+    };
+    const Bytes png = WritePng(7, 2, true, colour);
+    Surface surface(7, 2, kPlain32);
+    PlacePortalPicture(png, {7, 2, {0, 0, 7, 2}}, {0, 0, 7, 2}, surface.image, {0, 0, 7, 2});
+    ExpectPixels(surface, [&](int x, int y) {
+        const std::uint32_t c = colour(x, y), alpha = c >> 24;
+        std::uint32_t rgb = 0;
+        for (const int shift : {16, 8, 0}) {
+            rgb |= ((c >> shift & 0xFF) * alpha + 127) / 255 << shift;
+        }
+        return rgb;
+    });
+}
+
+// The layouts Xwayland and the portals give: one PNG of every output, maybe at the outputs'
+// scale, or of the primary one alone; the surface is the primary monitor's size.
+TEST(PortalPicture, ThePrimaryMonitorIsCutOutOrStretched) {
+    const struct {
+        const char* name;
+        int width, height;  // the PNG's
+        ScreenLayout layout;
+        Colour expected;  // by the surface's pixel
+    } cases[] = {
+        {"larger: the whole screen, cut to the monitor",
+         9,
+         4,
+         {9, 4, {4, 1, 3, 2}},
+         [](int x, int y) { return Pattern(x + 4, y + 1); }},
+        {"the whole screen at twice its X size",
+         18,
+         8,
+         {9, 4, {4, 1, 3, 2}},
+         [](int x, int y) { return Pattern(2 * x + 8, 2 * y + 2); }},
+        {"the primary output alone", 3, 2, {9, 4, {4, 1, 3, 2}}, Pattern},
+        {"smaller: stretched, each pixel taken by the nearest",
+         3,
+         2,
+         {6, 4, {0, 0, 6, 4}},
+         [](int x, int y) { return Pattern(x / 2, y / 2); }},
+        {"a shape that says nothing: the whole picture, stretched",
+         5,
+         5,
+         {9, 4, {0, 0, 6, 4}},
+         [](int x, int y) { return Pattern(x * 5 / 6, y * 5 / 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const base::Bounds& monitor = c.layout.monitor;
+        const Bytes png = WritePng(c.width, c.height, false, Pattern);
+        Surface surface(monitor.width, monitor.height, kPlain32);
+        PlacePortalPicture(png, c.layout, monitor, surface.image,
+                           {0, 0, monitor.width, monitor.height});
+        ExpectPixels(surface, c.expected);
+    }
+}
+
+TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {
+    const Bytes png = WritePng(4, 2, false, Pattern);
+    Surface surface(6, 5, kPlain32);
+    const base::Bounds box{1, 2, 4, 2};
+    PlacePortalPicture(png, {4, 2, {0, 0, 4, 2}}, {0, 0, 4, 2}, surface.image, box);
+    const std::uint32_t untouched = kUntouched << 16 | kUntouched << 8 | kUntouched;
+    ExpectPixels(surface, [&](int x, int y) {
+        return box.Contains(x, y) ? Pattern(x - box.left, y - box.top) : untouched;
+    });
+}
+
+TEST(PortalPicture, AFileThatIsNoPictureIsOneClearError) {
+    const std::string text = "not a PNG at all";
+    Surface surface(2, 2, kPlain32);
+    try {
+        PlacePortalPicture(std::as_bytes(std::span(text)), {2, 2, {0, 0, 2, 2}}, {0, 0, 2, 2},
+                           surface.image, {0, 0, 2, 2});
+        FAIL() << "no error";
+    } catch (const base::Error& error) {
+        EXPECT_EQ(base::ToUtf8(error.Message()),
+                  "Не удалось загрузить картинку «снимок экрана от рабочего стола»: это не JPEG "
+                  "и не PNG.");
+    }
+}
+
+}  // namespace
+}  // namespace x11

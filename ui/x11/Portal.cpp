@@ -1,0 +1,191 @@
+#include "ui/x11/Portal.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+#include "base/Error.h"
+#include "ui/x11/EventLoop.h"
+#include "ui/x11/SessionBus.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
+constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
+constexpr char kRequest[] = "org.freedesktop.portal.Request";
+
+[[noreturn]] void Fail(std::u16string_view reason) {
+    throw base::Error(u"Снимок экрана не сделан: " + std::u16string(reason));
+}
+
+// Wakes the loop once at a time and says whether it has come.
+class Alarm final : public Source {
+public:
+    explicit Alarm(Clock::time_point at) : at_(at) { AddSource(*this); }
+    ~Alarm() { RemoveSource(*this); }
+    Alarm(const Alarm&) = delete;
+    Alarm& operator=(const Alarm&) = delete;
+
+    bool Rang() const noexcept { return Clock::now() >= at_; }
+    std::optional<Clock::time_point> Deadline() const override {
+        return Rang() ? std::nullopt : std::optional(at_);
+    }
+    void Dispatch() override {}
+
+private:
+    Clock::time_point at_;
+};
+
+// One Screenshot request, from the call to the Response signal.
+class Request {
+public:
+    Request(sd_bus* bus, std::string token) : bus_(bus), token_(std::move(token)) {}
+
+    // Listens on the path the answer will come on, then asks.
+    void Send(const char* uniqueName, std::uint64_t timeoutUsec) {
+        path_ = RequestPath(uniqueName, token_);
+        if (Listen(path_) < 0) Fail(u"не удалось подписаться на ответ службы снимков экрана.");
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_message_new_method_call(bus_, &raw, kPortal, kPortalPath,
+                                           "org.freedesktop.portal.Screenshot", "Screenshot") < 0) {
+            Fail(u"не удалось составить запрос к службе снимков экрана.");
+        }
+        const base::Owned<sd_bus_message*, sd_bus_message_unref> call(raw);
+        if (sd_bus_message_append(call.get(), "sa{sv}", "", 2, "handle_token", "s", token_.c_str(),
+                                  "interactive", "b", 0) < 0 ||
+            sd_bus_call_async(bus_, call_.put(), call.get(), OnReply, this, timeoutUsec) < 0) {
+            Fail(u"не удалось отправить запрос службе снимков экрана.");
+        }
+    }
+
+    bool Answered() const noexcept { return response_.has_value() || !failure_.empty(); }
+
+    // What the answer says: the picture's URI, or the failure thrown.
+    std::string Result() const {
+        if (!failure_.empty()) Fail(failure_);
+        switch (*response_) {
+            case 0: break;
+            case 1: Fail(u"снимок экрана отменён на рабочем столе.");
+            default: Fail(u"рабочий стол отказал в снимке экрана.");
+        }
+        if (uri_.empty()) Fail(u"служба снимков экрана не сообщила, где снимок.");
+        return uri_;
+    }
+
+    // Tells the portal to drop a request nobody waits for any more (its dialog, if any, goes).
+    void Close() noexcept {
+        if (path_.empty()) return;
+        sd_bus_call_method_async(bus_, nullptr, kPortal, path_.c_str(), kRequest, "Close", nullptr,
+                                 nullptr, "");
+    }
+
+private:
+    int Listen(const std::string& path) {
+        return sd_bus_match_signal_async(bus_, responses_.put(), nullptr, path.c_str(), kRequest,
+                                         "Response", OnResponse, nullptr, this);
+    }
+
+    static int OnReply(sd_bus_message* reply, void* self, sd_bus_error*) {
+        auto& request = *static_cast<Request*>(self);
+        if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
+            const bool absent =
+                sd_bus_error_has_names(error, SD_BUS_ERROR_SERVICE_UNKNOWN,
+                                       SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_UNKNOWN_OBJECT,
+                                       SD_BUS_ERROR_UNKNOWN_INTERFACE, SD_BUS_ERROR_UNKNOWN_METHOD);
+            request.failure_ =
+                absent ? u"на рабочем столе нет службы снимков экрана (xdg-desktop-portal)."
+                       : u"служба снимков экрана ответила ошибкой: " +
+                             base::FromUtf8(error->message ? error->message : error->name) + u".";
+            return 1;
+        }
+        // Portals older than handle_token answer on a path of their own choosing.
+        const char* handle = nullptr;
+        if (sd_bus_message_read(reply, "o", &handle) > 0 && handle != request.path_) {
+            request.path_ = handle;
+            if (request.Listen(request.path_) < 0) {
+                request.failure_ = u"не удалось подписаться на ответ службы снимков экрана.";
+            }
+        }
+        return 1;
+    }
+
+    static int OnResponse(sd_bus_message* signal, void* self, sd_bus_error*) {
+        auto& request = *static_cast<Request*>(self);
+        std::uint32_t response = 2;
+        if (sd_bus_message_read(signal, "u", &response) < 0 ||
+            sd_bus_message_enter_container(signal, 'a', "{sv}") <= 0) {
+            request.failure_ = u"служба снимков экрана прислала непонятный ответ.";
+            return 1;
+        }
+        while (sd_bus_message_enter_container(signal, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            char type = 0;
+            const char* contents = nullptr;
+            if (sd_bus_message_read(signal, "s", &key) < 0 ||
+                sd_bus_message_peek_type(signal, &type, &contents) < 0) {
+                break;
+            }
+            const char* uri = nullptr;
+            if (std::strcmp(key, "uri") == 0 && contents && std::strcmp(contents, "s") == 0 &&
+                sd_bus_message_read(signal, "v", "s", &uri) > 0) {
+                request.uri_ = uri;
+            } else {
+                sd_bus_message_skip(signal, "v");
+            }
+            sd_bus_message_exit_container(signal);
+        }
+        request.response_ = response;
+        return 1;
+    }
+
+    sd_bus* bus_;
+    std::string token_;
+    std::string path_;
+    OwnedSlot responses_;
+    OwnedSlot call_;
+    std::optional<std::uint32_t> response_;
+    std::string uri_;
+    std::u16string failure_;
+};
+
+}  // namespace
+
+std::string RequestPath(std::string_view uniqueName, std::string_view token) {
+    std::string sender;
+    for (const char c : uniqueName) {
+        if (c == ':') continue;
+        sender += c == '.' ? '_' : c;
+    }
+    return "/org/freedesktop/portal/desktop/request/" + sender + "/" + std::string(token);
+}
+
+std::string PortalScreenshotUri(std::chrono::milliseconds limit) {
+    sd_bus* bus = SessionBus();
+    if (!bus) Fail(u"нет связи с шиной сеанса D-Bus, через которую рабочий стол его даёт.");
+    const Alarm alarm(Clock::now() + limit);
+    const auto closed = [bus] { return sd_bus_is_open(bus) <= 0; };
+    // Our unique name comes with the bus's answer to our greeting: wait for it, not block on it.
+    RunUntil([&] { return sd_bus_is_ready(bus) > 0 || closed() || alarm.Rang(); });
+    const char* unique = nullptr;
+    if (sd_bus_is_ready(bus) <= 0 || sd_bus_get_unique_name(bus, &unique) < 0) {
+        Fail(u"шина сеанса D-Bus не отвечает.");
+    }
+    static unsigned requests = 0;
+    Request request(bus, "snimar_" + std::to_string(::getpid()) + "_" + std::to_string(++requests));
+    request.Send(unique, static_cast<std::uint64_t>(limit.count()) * 1000);
+    RunUntil([&] { return request.Answered() || closed() || alarm.Rang(); });
+    if (!request.Answered()) {
+        if (closed()) Fail(u"связь с шиной сеанса D-Bus прервалась.");
+        request.Close();
+        Fail(u"рабочий стол не ответил на запрос снимка за " +
+             base::FromUtf8(
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count())) +
+             u" с.");
+    }
+    return request.Result();
+}
+
+}  // namespace x11

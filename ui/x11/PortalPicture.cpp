@@ -1,0 +1,85 @@
+#include "ui/x11/PortalPicture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/x11/PixelFormat.h"
+
+namespace x11 {
+
+namespace {
+
+base::Bounds Clip(base::Bounds box, int width, int height) {
+    const int x0 = std::max(box.left, 0), x1 = std::min(box.left + box.width, width);
+    const int y0 = std::max(box.top, 0), y1 = std::min(box.top + box.height, height);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, width, height};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int Scale(int value, int to, int from) {
+    return static_cast<int>(static_cast<long long>(value) * to / from);
+}
+
+std::uint32_t OverBlack(std::uint32_t argb) noexcept {
+    const std::uint32_t alpha = argb >> 24;
+    if (alpha == 0xFF) return argb & 0xFFFFFF;
+    const auto channel = [&](int shift) {
+        return ((argb >> shift & 0xFF) * alpha + 127) / 255 << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
+base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box) {
+    const base::Bounds& monitor = layout.monitor;
+    if (width == monitor.width && height == monitor.height) {
+        return Clip({box.left - monitor.left, box.top - monitor.top, box.width, box.height}, width,
+                    height);
+    }
+    const int rootWidth = layout.rootWidth, rootHeight = layout.rootHeight;
+    // The screen's shape, within what rounding a scaled size may bring.
+    const long long skew = std::llabs(static_cast<long long>(width) * rootHeight -
+                                      static_cast<long long>(height) * rootWidth);
+    if (rootWidth > 0 && rootHeight > 0 && skew <= rootWidth + rootHeight) {
+        const int left = Scale(box.left, width, rootWidth);
+        const int top = Scale(box.top, height, rootHeight);
+        return Clip({left, top, Scale(box.left + box.width, width, rootWidth) - left,
+                     Scale(box.top + box.height, height, rootHeight) - top},
+                    width, height);
+    }
+    return {0, 0, width, height};
+}
+
+void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
+                    base::Bounds destination) {
+    if (from.width <= 0 || from.height <= 0 || destination.width <= 0 || destination.height <= 0) {
+        return;
+    }
+    const PixelFormat format = FormatOf(target);
+    const auto bytes = static_cast<std::ptrdiff_t>(target.bits_per_pixel / 8);
+    const int x0 = std::max(destination.left, 0);
+    const int x1 = std::min(destination.left + destination.width, target.width);
+    const int y0 = std::max(destination.top, 0);
+    const int y1 = std::min(destination.top + destination.height, target.height);
+    for (int y = y0; y < y1; ++y) {
+        const int sy = from.top + Scale(y - destination.top, from.height, destination.height);
+        const std::uint32_t* row =
+            picture.argb.data() + static_cast<std::ptrdiff_t>(sy) * picture.width;
+        auto* to = reinterpret_cast<std::byte*>(target.data) +
+                   static_cast<std::ptrdiff_t>(y) * target.bytes_per_line;
+        for (int x = x0; x < x1; ++x) {
+            const int sx = from.left + Scale(x - destination.left, from.width, destination.width);
+            WriteRgb(format, OverBlack(row[sx]), to + x * bytes);
+        }
+    }
+}
+
+void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
+                        base::Bounds box, XImage& target, base::Bounds destination) {
+    const Pixels picture = DecodePicture(png, u"снимок экрана от рабочего стола");
+    StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
+                   destination);
+}
+
+}  // namespace x11

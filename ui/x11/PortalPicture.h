@@ -1,0 +1,37 @@
+#pragma once
+// The portal's screenshot, a PNG of the Wayland desktop, turned into the capture surface as if
+// X had read the screen: the same box of the screen, stretched the same way, in the surface's own
+// pixel format.
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <span>
+
+#include "base/Geometry.h"
+#include "ui/x11/Resources.h"
+
+namespace x11 {
+
+// Where the primary monitor lies on the X screen (Xwayland's spans every output).
+struct ScreenLayout {
+    int rootWidth = 0;
+    int rootHeight = 0;
+    base::Bounds monitor;
+};
+
+// The box of a width × height picture that shows `box` of the X screen (root coordinates). The
+// picture is of the primary output alone when it has that size; of the whole X screen, maybe at
+// another scale, when it has the screen's shape; otherwise nothing says which part is which, and
+// the whole picture is taken.
+base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box);
+
+// Nearest-pixel copy of the picture's `from` box onto the target's `destination` box, clipped to
+// the target, in the target's pixel format. Transparent parts show black, as an empty screen.
+void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
+                    base::Bounds destination);
+
+// The portal's PNG onto the target's `destination`, showing the X screen's `box`.
+void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
+                        base::Bounds box, XImage& target, base::Bounds destination);
+
+}  // namespace x11
