@@ -87,7 +87,9 @@ class NativeProgram:
 
     def __init__(self, display: Display, folder: Path):
         env = display.env()
-        env.pop("WAYLAND_DISPLAY", None)  # the program refuses to capture under Wayland
+        # The display is an X one: under Wayland the program would ask the desktop's portal.
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("XDG_SESSION_TYPE", None)
         self.display = display
         self.proc = subprocess.Popen([str(TOP / "build/linux/bin" / TITLE)], cwd=folder, env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

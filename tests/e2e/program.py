@@ -180,6 +180,9 @@ class NativeProgram(Program):
         ensure_locale(locales, locale)
         full_env = dict(os.environ, DISPLAY=display.name, LC_ALL=locale, LANG=locale,
                         LOCPATH=str(locales))
+        # The tests' display is an X one, whatever desktop runs them: a test sets these itself.
+        for variable in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
+            full_env.pop(variable, None)
         full_env.update(env or {})
         self._start([str(exe), *args], display, cwd, logs, full_env)
 

@@ -1,5 +1,5 @@
-"""What only the native Linux build has to get right: refusing to capture a Wayland session (its
-own error box), capturing without shared memory, and its own font. The font is checked for both
+"""What only the native Linux build has to get right: a Wayland session without the desktop's
+screenshot portal (its own error box; with one, see test_portal), capturing without shared memory, and its own font. The font is checked for both
 builds in test_startup (the text widths)."""
 
 from __future__ import annotations
@@ -27,10 +27,10 @@ def error_boxes(program, window):
 
 
 @pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
-def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, display, folder,
-                                                                  close):
-    """Under Wayland an X client sees only its own windows: the program says it cannot take
-    the picture instead of writing a wrong one."""
+def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, display, folder,
+                                                               close):
+    """Under Wayland an X client sees only black and the picture must come from the desktop's
+    portal: with none on the bus the program says so instead of writing a wrong picture."""
     program = launch(exe, env={"WAYLAND_DISPLAY": "wayland-snimar-test"})
     window = program.wait_for_window()
     g = window.geometry()
@@ -45,7 +45,8 @@ def test_under_wayland_f12_shows_one_error_box_and_writes_nothing(launch, exe, d
     assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
     assert box.transient_for() == window.wid
     texts = program.error_texts()
-    assert len(texts) == 1 and texts[0].strip(), texts
+    assert texts == ["Снимок экрана не сделан: на рабочем столе нет службы снимков экрана "
+                     "(xdg-desktop-portal)."]
     assert files(folder) == set()
 
     if close == "click on OK":

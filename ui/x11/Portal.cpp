@@ -68,7 +68,7 @@ public:
         if (!failure_.empty()) Fail(failure_);
         switch (*response_) {
             case 0: break;
-            case 1: Fail(u"снимок экрана отменён на рабочем столе.");
+            case 1: Fail(u"запрос отменён на рабочем столе.");
             default: Fail(u"рабочий стол отказал в снимке экрана.");
         }
         if (uri_.empty()) Fail(u"служба снимков экрана не сообщила, где снимок.");
