@@ -61,7 +61,9 @@ public:
         }
     }
 
-    bool Answered() const noexcept { return response_.has_value() || !failure_.empty(); }
+    bool Answered() const noexcept {
+        return !failure_.empty() || (response_.has_value() && Trusted());
+    }
 
     // What the answer says: the picture's URI, or the failure thrown.
     std::string Result() const {
@@ -88,6 +90,23 @@ private:
                                          "Response", OnResponse, nullptr, this);
     }
 
+    static std::string Sender(sd_bus_message* message) {
+        const char* sender = sd_bus_message_get_sender(message);
+        return sender ? sender : "";
+    }
+
+    // The answer names a file we delete: only the portal that took the request may give it, not
+    // any other program on the bus. Until its reply says who that is, an answer waits.
+    bool Trusted() const noexcept {
+        return portal_ && !responder_.empty() && responder_ == *portal_;
+    }
+    void DropUntrusted() {
+        if (response_ && portal_ && !Trusted()) {
+            response_.reset();
+            uri_.clear();
+        }
+    }
+
     static int OnReply(sd_bus_message* reply, void* self, sd_bus_error*) {
         auto& request = *static_cast<Request*>(self);
         if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
@@ -101,6 +120,8 @@ private:
                              base::FromUtf8(error->message ? error->message : error->name) + u".";
             return 1;
         }
+        request.portal_ = Sender(reply);
+        request.DropUntrusted();
         // Portals older than handle_token answer on a path of their own choosing.
         const char* handle = nullptr;
         if (sd_bus_message_read(reply, "o", &handle) > 0 && handle != request.path_) {
@@ -114,6 +135,11 @@ private:
 
     static int OnResponse(sd_bus_message* signal, void* self, sd_bus_error*) {
         auto& request = *static_cast<Request*>(self);
+        // After the portal's own answer, and from anyone else, nothing counts.
+        if ((request.response_ && request.Trusted()) ||
+            (request.portal_ && Sender(signal) != *request.portal_)) {
+            return 1;
+        }
         std::uint32_t response = 2;
         if (sd_bus_message_read(signal, "u", &response) < 0 ||
             sd_bus_message_enter_container(signal, 'a', "{sv}") <= 0) {
@@ -138,6 +164,8 @@ private:
             sd_bus_message_exit_container(signal);
         }
         request.response_ = response;
+        request.responder_ = Sender(signal);
+        request.DropUntrusted();
         return 1;
     }
 
@@ -146,7 +174,9 @@ private:
     std::string path_;
     OwnedSlot responses_;
     OwnedSlot call_;
+    std::optional<std::string> portal_;  // its unique name, from its reply
     std::optional<std::uint32_t> response_;
+    std::string responder_;
     std::string uri_;
     std::u16string failure_;
 };
