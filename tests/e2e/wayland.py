@@ -52,11 +52,11 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 </busconfig>
 """
 
-# Windows float at their own size, as on a stacking desktop, and a client's request to activate
-# a window (what the tests' xdotool sends) is granted. The first command sway runs writes where
-# its clients find it; the rename makes the file whole when it appears.
+# sway as it comes (it tiles windows, but for dialogs and fixed-size ones), except that a
+# client's request to activate a window (what the tests' xdotool sends) is granted. The first
+# command sway runs writes where its clients find it; the rename makes the file whole when it
+# appears.
 SWAY_CONFIG = """output * resolution {width}x{height} position 0 0 scale 1 bg {background} fill
-for_window [shell=".*"] floating enable
 focus_on_window_activation focus
 exec printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nSWAYSOCK=%s\\n' "$WAYLAND_DISPLAY" "$DISPLAY" \
 "$SWAYSOCK" > {found}.part && mv {found}.part {found}
