@@ -40,7 +40,7 @@ class Program:
     SEPARATOR = "/"
 
     def _start(self, argv: list[str], display: Display, cwd: Path, logs: Path,
-               env: dict[str, str]) -> None:
+               env: dict[str, str], **popen) -> None:
         self.display = display
         logs.mkdir(parents=True, exist_ok=True)
         name = uuid.uuid4().hex
@@ -50,7 +50,8 @@ class Program:
             # Its own session: a Ctrl-C meant for the test runner reaches the runner, which
             # then ends the program in order, instead of racing it.
             self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                         stdout=out, stderr=err, start_new_session=True)
+                                         stdout=out, stderr=err,
+                                         **{"start_new_session": True, **popen})
 
     def running(self) -> bool:
         return self.proc.poll() is None
@@ -172,11 +173,11 @@ class WineProgram(Program):
 class NativeProgram(Program):
     """The native Linux build, started directly in its folder and stopped by PID. Its windows
     are those whose _NET_WM_PID is its PID; it writes each error it shows to stderr as one line
-    "Снимарь: <text>"."""
+    "Снимарь: <text>". ``popen`` are further options of its Popen (another user's)."""
 
     def __init__(self, exe, display: Display, cwd: Path, logs: Path, locales: Path,
                  args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
-                 env: Optional[dict[str, str]] = None):
+                 env: Optional[dict[str, str]] = None, popen: Optional[dict] = None):
         ensure_locale(locales, locale)
         full_env = dict(os.environ, DISPLAY=display.name, LC_ALL=locale, LANG=locale,
                         LOCPATH=str(locales))
@@ -184,7 +185,7 @@ class NativeProgram(Program):
         for variable in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
             full_env.pop(variable, None)
         full_env.update(env or {})
-        self._start([str(exe), *args], display, cwd, logs, full_env)
+        self._start([str(exe), *args], display, cwd, logs, full_env, **(popen or {}))
 
     def owns(self, pid: Optional[int]) -> bool:
         return pid is not None and pid == self.proc.pid
