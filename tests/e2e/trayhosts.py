@@ -5,6 +5,7 @@ system tray of the older XEmbed kind."""
 from __future__ import annotations
 
 import subprocess
+import tempfile
 from pathlib import Path
 from typing import Optional
 
@@ -20,6 +21,25 @@ ITEM = "org.kde.StatusNotifierItem"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
+# Nothing is started by D-Bus activation (no service folders): every process on the bus is ours,
+# with a PID, a service stopped on purpose stays stopped, and no installed one (a real desktop
+# portal) stands in for a test's own.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>{listen}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
 class SessionBus:
     """A dbus-daemon of its own, as a desktop session has; ``env`` points programs at it. With
     ``attach`` (an address) it uses a bus somebody else runs, and stops nothing."""
@@ -30,8 +50,12 @@ class SessionBus:
             self.address = attach
             self.connection = dbus.bus.BusConnection(attach)
             return
+        self.config = tempfile.NamedTemporaryFile("w", prefix="snimar-bus-", suffix=".conf")
+        self.config.write(BUS_CONFIG.format(listen="unix:tmpdir=/tmp"))
+        self.config.flush()
         self.proc = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            ["dbus-daemon", f"--config-file={self.config.name}", "--nofork", "--nopidfile",
+             "--print-address=1"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             start_new_session=True, preexec_fn=die_with_parent)
         try:
@@ -42,6 +66,7 @@ class SessionBus:
             self.connection = dbus.bus.BusConnection(self.address)
         except BaseException:
             stop_process(self.proc)
+            self.config.close()
             raise
 
     def close(self) -> None:
@@ -49,6 +74,7 @@ class SessionBus:
         if self.proc is not None:
             stop_process(self.proc)
             self.proc.stdout.close()
+            self.config.close()
 
     def __enter__(self) -> "SessionBus":
         return self

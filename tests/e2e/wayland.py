@@ -22,6 +22,8 @@ from pathlib import Path
 import numpy
 import psutil
 
+from trayhosts import BUS_CONFIG
+
 HERE = Path(__file__).resolve().parent
 USER = "nobody"
 PORTAL = "org.freedesktop.portal.Desktop"
@@ -33,23 +35,6 @@ LIBEXEC = Path("/usr/libexec")
 # Where the wlroots back end always writes the picture it answers with (its own fixed name, not
 # under TMPDIR): the one place of the machine's /tmp the session writes to.
 PORTAL_PICTURE = Path("/tmp/out.png")
-
-# Nothing is started by D-Bus activation (no service folders): every process is ours, with a PID,
-# and a portal stopped on purpose stays stopped.
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 # sway as it comes (it tiles windows, but for dialogs and fixed-size ones), except that a
 # client's request to activate a window (what the tests' xdotool sends) is granted. The first
@@ -152,7 +137,7 @@ class WaylandSession:
 
     def _start(self) -> None:
         config = self.folder / "bus.conf"
-        config.write_text(BUS_CONFIG.format(socket=self.runtime / "bus"))
+        config.write_text(BUS_CONFIG.format(listen=f"unix:path={self.runtime / 'bus'}"))
         bus = self._spawn("dbus-daemon", ["dbus-daemon", f"--config-file={config}", "--nofork",
                                           "--nopidfile", "--print-address=1"],
                           self._base_env(), stdout=subprocess.PIPE)
