@@ -103,6 +103,9 @@ def main() -> int:
     table.print(f"Native build under Wayland (headless sway, Xwayland, the desktop portal), "
                 f"output {width}x{height}: medians of {args.rounds} rounds, F12 and grim "
                 f"alternating, after one uncounted")
+    print("  (the portal's wlroots back end runs grim itself for the picture, PNG to /tmp: the "
+          "capture part holds one grim run, the D-Bus round trip, reading the PNG and writing "
+          "the BMP)")
     return 0
 
 
