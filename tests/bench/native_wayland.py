@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Figures of the native build under Wayland, printed as a table with the goal beside them: on
+one headless sway session (tests/e2e/wayland.py), the real program's F12 -> file complete, which
+there goes through the desktop portal, alternated in one run with grim writing the same output as
+PNG. Figures, not a test: nothing here passes or fails.
+
+    /usr/bin/python3 tests/bench/native_wayland.py [--rounds 7] [--size 1920x1080]
+
+The program and grim both run as the session's user, the program on sway's Xwayland display,
+as the end-to-end tests start it. The file is complete when inotify reports it closed after
+writing, as in native.py.
+"""
+
+from __future__ import annotations
+
+import argparse
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from native import HIDE_MS, TOP, ClosedFiles, Keyboard, Table, median_ms
+
+# native.py has put tests/e2e on the path.
+from locales import ensure_locale  # noqa: E402
+from program import TITLE, NativeProgram  # noqa: E402
+from wayland import PORTAL_PICTURE, WaylandSession  # noqa: E402
+from xdisplay import Display, wait_until  # noqa: E402
+
+LOCALE = "ru_RU.UTF-8"
+GOAL = 1.5  # the capture part against grim's one-shot time
+
+
+def grim_run(session: WaylandSession, path: Path) -> float:
+    """Seconds from fork+exec of grim, as the session's user, to its end, its PNG written."""
+    start = time.monotonic()
+    subprocess.run(["grim", "-t", "png", str(path)], env=session.env, cwd=session.home,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, **session.as_user())
+    return time.monotonic() - start
+
+
+def measure(session: WaylandSession, rounds: int) -> dict[str, list[float]]:
+    """Seconds of each round: the program's F12 -> file, then grim; one round first uncounted,
+    which starts what the portal starts on its first call."""
+    locales = TOP / "build/locales"
+    ensure_locale(locales, LOCALE)
+    exe, places = session.install(TOP / "build/linux/bin" / TITLE, locales, LOCALE)
+    # The session's folder is removed with it, and whatever is left in these.
+    shots = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
+    others = session.give(Path(tempfile.mkdtemp(prefix="grim-", dir=session.folder)))
+    runs: dict[str, list[float]] = {"F12 -> file": [], "grim": []}
+    with Display(attach=session.display) as xwayland:
+        closed = ClosedFiles(shots)
+        keyboard = Keyboard(xwayland)
+        program = NativeProgram(exe, xwayland, shots, session.logs, places, locale=LOCALE,
+                                env=session.env, popen=session.as_user())
+        try:
+            window = program.wait_for_window()
+            for round_ in range(rounds + 1):
+                window.activate()
+                pressed = keyboard.press_f12()
+                f12 = closed.wait() - pressed
+                window.wait_viewable()
+                # The program removes the portal's picture last: then it is done.
+                wait_until(lambda: not PORTAL_PICTURE.exists(), 30, "the portal's picture gone")
+                grim = grim_run(session, others / "shot.png")
+                if program.error_texts():
+                    raise RuntimeError(f"the program showed {program.error_texts()}")
+                for folder in (shots, others):
+                    for file in folder.iterdir():
+                        file.unlink()
+                if round_:
+                    runs["F12 -> file"].append(f12)
+                    runs["grim"].append(grim)
+        finally:
+            program.stop()
+            keyboard.close()
+            closed.close()
+    return runs
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--size", default="1920x1080", help="the session's output")
+    parser.add_argument("--rounds", type=int, default=7, help="rounds of F12 and grim")
+    args = parser.parse_args()
+    width, height = (int(n) for n in args.size.lower().split("x"))
+
+    with WaylandSession(width, height) as session:
+        runs = measure(session, args.rounds)
+
+    f12 = median_ms(runs["F12 -> file"])
+    capture = median_ms([t - HIDE_MS / 1000 for t in runs["F12 -> file"]])
+    grim = median_ms(runs["grim"])
+    ratio = capture / grim
+    table = Table()
+    table.add("F12 -> file complete, real program (through the portal)", f"{f12:.1f} ms")
+    table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
+    table.add("grim, PNG (process start -> end)", f"{grim:.1f} ms")
+    table.add("  capture part / grim", f"{ratio:.2f}x", f"<= {GOAL}x", ratio <= GOAL)
+    table.print(f"Native build under Wayland (headless sway, Xwayland, the desktop portal), "
+                f"output {width}x{height}: medians of {args.rounds} rounds, F12 and grim "
+                f"alternating, after one uncounted")
+    print("  (the portal's wlroots back end runs grim itself for the picture, PNG to /tmp: the "
+          "capture part holds one grim run, the D-Bus round trip, reading the PNG and writing "
+          "the BMP)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
