@@ -5,7 +5,8 @@
 //   the two-digit minute and second of the reading, H the hour (1-12 on a 12-hour clock, two
 //   digits when the locale wants a leading zero), and the AM/PM marker, when the 12-hour locale
 //   has a non-empty one, before H or after SS with one blank between (with the marker's forbidden
-//   characters made dots, as everywhere in the name). The date D is not checked beyond that.
+//   characters made dots, as everywhere in the name). The date D is not checked beyond that;
+// - with the pattern "dddd", the day is the reading's weekday, found here by Zeller's congruence.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -80,6 +81,16 @@ base::ClockReading Reading(FuzzedDataProvider& input) {
     return reading;
 }
 
+// 0 = Sunday.
+int Weekday(const base::ClockReading& reading) {
+    const int month = reading.month < 3 ? reading.month + 12 : reading.month;
+    const int year = reading.month < 3 ? reading.year - 1 : reading.year;
+    const int saturdayFirst = (reading.day + 13 * (month + 1) / 5 + year % 100 + year % 100 / 4 +
+                               year / 100 / 4 + 5 * (year / 100)) %
+                              7;
+    return (saturdayFirst + 6) % 7;
+}
+
 std::u16string TwoDigits(int value) {
     return {static_cast<char16_t>(u'0' + value / 10), static_cast<char16_t>(u'0' + value % 10)};
 }
@@ -120,5 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string tail = u"." + time + u".jpeg";
     fuzz::Require(std::u16string_view(name).ends_with(tail),
                   "the name ends with the whole time and \".jpeg\"");
+
+    capture::FormatSettings dayOnly = settings;
+    dayOnly.shortDatePattern = u"dddd";
+    dayOnly.longDayNames = {u"0", u"1", u"2", u"3", u"4", u"5", u"6"};
+    fuzz::Require(capture::ShotFileName(reading, dayOnly).front() == u'0' + Weekday(reading),
+                  "the day name is the reading's weekday");
     return 0;
 }
