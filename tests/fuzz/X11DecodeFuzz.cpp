@@ -2,21 +2,13 @@
 // picture has a sane size and one pixel for each place, and a JPEG's pixels are all opaque.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 
 #include "base/Error.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "ui/x11/Resources.h"
 
-namespace {
-
-[[noreturn]] void Fail(const char* property) {
-    std::fprintf(stderr, "property failed: %s\n", property);
-    std::abort();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bytes = std::as_bytes(std::span(data, size));
@@ -27,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // refused; anything else thrown escapes and is a finding
     }
     if (pixels.width < 1 || pixels.height < 1 || pixels.width > 16384 || pixels.height > 16384) {
-        Fail("a sane size");
+        fuzz::Fail("a sane size");
     }
     if (pixels.argb.size() !=
         static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height)) {
-        Fail("one pixel for each place");
+        fuzz::Fail("one pixel for each place");
     }
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
         for (const std::uint32_t pixel : pixels.argb) {
-            if (pixel >> 24 != 0xFF) Fail("a JPEG is opaque");
+            if (pixel >> 24 != 0xFF) fuzz::Fail("a JPEG is opaque");
         }
     }
     return 0;

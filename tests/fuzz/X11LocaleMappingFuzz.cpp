@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -20,13 +19,14 @@
 #include "base/Text.h"
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "ui/x11/LocaleMapping.h"
 
 namespace {
 
 [[noreturn]] void Fail(const char* property, const std::u16string& name) {
-    std::fprintf(stderr, "property failed: %s\nname: %s\n", property, base::ToUtf8(name).c_str());
-    std::abort();
+    std::fprintf(stderr, "name: %s\n", base::ToUtf8(name).c_str());
+    fuzz::Fail(property);
 }
 
 // Far longer than any locale's item; a longer one only slows the search.

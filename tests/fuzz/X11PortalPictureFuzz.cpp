@@ -1,26 +1,20 @@
 // Any bytes as the portal's screenshot, placed on a small capture surface as the Wayland path
 // places it. Properties: one base::Error or success, nothing else thrown; only the destination box
-// of the surface is written; and no buffer the size of a huge picture the bytes merely claim (run
-// with -malloc_limit_mb: the screen here is small, so is the largest picture of it).
+// of the surface is written; and no buffer the size of a huge picture the bytes merely claim (the
+// screen here is small, so is the largest picture of it: any allocation past 64 MiB is a finding).
 #include <X11/Xlib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
 #include "base/Error.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "ui/x11/PixelFormat.h"
 #include "ui/x11/PortalPicture.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* property) {
-    std::fprintf(stderr, "property failed: %s\n", property);
-    std::abort();
-}
 
 constexpr char kUntouched = static_cast<char>(0xEE);
 
@@ -59,6 +53,18 @@ constexpr int kSurfaceWidth = 30, kSurfaceHeight = 23;
 
 }  // namespace
 
+// The allocation limit goes first among the flags, so that one given on the command line wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments;
+    static char limit[] = "-malloc_limit_mb=64";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, limit);
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto png = std::as_bytes(std::span(data, size));
     // Each input on one pixel format, chosen by its size so that every format is tried.
@@ -76,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool inside = kDestination.Contains(x / bytes, y) && x < kSurfaceWidth * bytes;
             const char byte =
                 surface.data[static_cast<std::size_t>(y * surface.image.bytes_per_line + x)];
-            if (!inside && byte != kUntouched) Fail("only the destination box is written");
+            if (!inside && byte != kUntouched) fuzz::Fail("only the destination box is written");
         }
     }
     return 0;
