@@ -77,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // and is a finding.
     }
     const int bytes = format.bitsPerPixel / 8;
-    for (int y = 0; y < kSurfaceHeight; ++y) {
-        for (int x = 0; x < surface.image.bytes_per_line; ++x) {
-            const bool inside = kDestination.Contains(x / bytes, y) && x < kSurfaceWidth * bytes;
-            const char byte =
-                surface.data[static_cast<std::size_t>(y * surface.image.bytes_per_line + x)];
-            if (!inside && byte != kUntouched) fuzz::Fail("only the destination box is written");
+    const auto line = static_cast<std::size_t>(surface.image.bytes_per_line);
+    for (std::size_t i = 0; i < surface.data.size(); ++i) {
+        const int x = static_cast<int>(i % line), y = static_cast<int>(i / line);
+        const bool inside = kDestination.Contains(x / bytes, y) && x < kSurfaceWidth * bytes;
+        if (!inside && surface.data[i] != kUntouched) {
+            fuzz::Fail("only the destination box is written");
         }
     }
     return 0;

@@ -57,7 +57,8 @@ constexpr std::uint32_t kUntouched = 0xEE;
 struct Surface {
     Surface(int width, int height, PixelFormat format) {
         const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
-        data.assign(static_cast<std::size_t>(bytesPerLine * height), static_cast<char>(kUntouched));
+        data.assign(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height),
+                    static_cast<char>(kUntouched));
         image.width = width;
         image.height = height;
         image.format = ZPixmap;

@@ -21,7 +21,7 @@ constexpr std::array<unsigned char, 2> kJpegMagic = {0xFF, 0xD8};
 // Deflate packs at most 1032 bytes into one, and a PNG's rows take at least a byte for every eight
 // pixels: a PNG cannot hold more pixels than this many for each of its bytes. A small file that
 // claims more is refused before the buffer its header asks for is allocated.
-constexpr long long kMostPngPixelsPerByte = 8 * 1032;
+constexpr long long kMostPngPixelsPerByte = 8LL * 1032;
 
 using OwnedTurbo = base::Owned<tjhandle, tjDestroy>;
 
