@@ -244,6 +244,12 @@ TEST(DecodePicture, RefusesWhatIsNoWholePictureNamingIt) {
     Bytes tooWide = png;
     PutBigEndian(&tooWide[16], 16385, 4);
     PutBigEndian(&tooWide[29], Crc32(&tooWide[12], 17), 4);
+    // Within the limits, but more pixels than a file this small can hold: refused before the
+    // 256 MiB its header asks for are allocated.
+    Bytes tooManyForItsBytes = png;
+    PutBigEndian(&tooManyForItsBytes[16], 8192, 4);
+    PutBigEndian(&tooManyForItsBytes[20], 8192, 4);
+    PutBigEndian(&tooManyForItsBytes[29], Crc32(&tooManyForItsBytes[12], 17), 4);
     // A frame header claiming more pixels in all than allowed, each side under the limit.
     Bytes tooMany = jpeg;
     for (std::size_t i = 2; i + 8 < tooMany.size(); ++i) {
@@ -270,6 +276,8 @@ TEST(DecodePicture, RefusesWhatIsNoWholePictureNamingIt) {
          "повреждённый PNG"},
         {"PNG with a damaged chunk", badCrc, "повреждённый PNG"},
         {"PNG wider than allowed", tooWide, "недопустимый размер 16385×16"},
+        {"PNG of more pixels than its bytes can hold", tooManyForItsBytes,
+         "недопустимый размер 8192×8192"},
         {"JPEG start marker alone", Bytes(jpeg.begin(), jpeg.begin() + 2), "повреждённый JPEG"},
         {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + std::ssize(jpeg) / 2),
          "повреждённый JPEG"},

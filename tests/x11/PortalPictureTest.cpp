@@ -57,7 +57,8 @@ constexpr std::uint32_t kUntouched = 0xEE;
 struct Surface {
     Surface(int width, int height, PixelFormat format) {
         const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
-        data.assign(static_cast<std::size_t>(bytesPerLine * height), static_cast<char>(kUntouched));
+        data.assign(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height),
+                    static_cast<char>(kUntouched));
         image.width = width;
         image.height = height;
         image.format = ZPixmap;
@@ -199,17 +200,43 @@ TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {
     });
 }
 
-TEST(PortalPicture, AFileThatIsNoPictureIsOneClearError) {
+// The portal's picture is at most eight times the X screen's size either way (the outputs'
+// scale); a PNG that claims more is refused before its pixels are allocated.
+TEST(PortalPicture, WhatIsNoPictureOfTheScreenIsOneClearError) {
     const std::string text = "not a PNG at all";
-    Surface surface(2, 2, kPlain32);
-    try {
-        PlacePortalPicture(std::as_bytes(std::span(text)), {2, 2, {0, 0, 2, 2}}, {0, 0, 2, 2},
-                           surface.image, {0, 0, 2, 2});
-        FAIL() << "no error";
-    } catch (const base::Error& error) {
-        EXPECT_EQ(base::ToUtf8(error.Message()),
-                  "Не удалось загрузить картинку «снимок экрана от рабочего стола»: это не JPEG "
-                  "и не PNG.");
+    const Bytes notPng(reinterpret_cast<const std::byte*>(text.data()),
+                       reinterpret_cast<const std::byte*>(text.data()) + text.size());
+    const Colour grey = [](int, int) { return 0xFF808080u; };
+    const struct {
+        const char* name;
+        Bytes png;
+        ScreenLayout layout;
+        const char* error;  // "" when it lands
+    } cases[] = {
+        {"no picture", notPng, {2, 2, {0, 0, 2, 2}}, "это не JPEG и не PNG."},
+        {"eight times the screen", WritePng(16, 16, false, grey), {2, 2, {0, 0, 2, 2}}, ""},
+        {"wider than eight times the screen",
+         WritePng(17, 1, false, grey),
+         {2, 2, {0, 0, 2, 2}},
+         "недопустимый размер 17×1."},
+        {"more pixels than eight times the screen each way",
+         WritePng(17, 16, false, grey),
+         {4, 1, {0, 0, 4, 1}},
+         "недопустимый размер 17×16."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface surface(2, 2, kPlain32);
+        std::string error;
+        try {
+            PlacePortalPicture(c.png, c.layout, c.layout.monitor, surface.image, {0, 0, 2, 2});
+        } catch (const base::Error& e) {
+            error = base::ToUtf8(e.Message());
+        }
+        EXPECT_EQ(error, *c.error ? "Не удалось загрузить картинку «снимок экрана от рабочего "
+                                    "стола»: " +
+                                        std::string(c.error)
+                                  : "");
     }
 }
 

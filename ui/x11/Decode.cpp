@@ -15,13 +15,13 @@ namespace x11 {
 
 namespace {
 
-// Far beyond any picture the program holds. A header that claims more is damage (or malice), and
-// is refused before a buffer is allocated for it.
-constexpr int kMaxSide = 16384;
-constexpr long long kMaxPixels = 8192LL * 8192;
-
 constexpr std::array<unsigned char, 8> kPngMagic = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::array<unsigned char, 2> kJpegMagic = {0xFF, 0xD8};
+
+// Deflate packs at most 1032 bytes into one, and a PNG's rows take at least a byte for every eight
+// pixels: a PNG cannot hold more pixels than this many for each of its bytes. A small file that
+// claims more is refused before the buffer its header asks for is allocated.
+constexpr long long kMostPngPixelsPerByte = 8LL * 1032;
 
 using OwnedTurbo = base::Owned<tjhandle, tjDestroy>;
 
@@ -44,9 +44,9 @@ bool StartsWith(std::span<const std::byte> bytes, const std::array<unsigned char
 }
 
 // Room for width × height pixels, once the size has proved sane.
-Pixels Allocate(long long width, long long height, std::u16string_view what) {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
-        width * height > kMaxPixels) {
+Pixels Allocate(long long width, long long height, std::u16string_view what, PictureLimit limit) {
+    if (width < 1 || height < 1 || width > limit.side || height > limit.side ||
+        width * height > limit.pixels) {
         Fail(what, u"недопустимый размер " + base::FromUtf8(std::to_string(width)) + u"×" +
                        base::FromUtf8(std::to_string(height)) + u".");
     }
@@ -67,7 +67,7 @@ void PackRgba(Pixels& pixels, bool opaque) {
     }
 }
 
-Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what) {
+Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what, PictureLimit limit) {
     const OwnedTurbo decoder(tjInitDecompress());
     if (!decoder) Fail(what, u"нет памяти для распаковки JPEG.");
     const auto fail = [&] {
@@ -82,7 +82,7 @@ Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what) {
     }
     // A stream of tables alone passes for a header of no size.
     if (width < 1 || height < 1) Fail(what, u"повреждённый JPEG (в нём нет картинки).");
-    Pixels pixels = Allocate(width, height, what);
+    Pixels pixels = Allocate(width, height, what, limit);
     // libjpeg only warns of a cut stream and pads it with grey: stop there, the picture is refused
     // anyway. Limiting the scans stops a progressive JPEG built to take forever.
     constexpr int kFlags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
@@ -95,13 +95,15 @@ Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what) {
     return pixels;
 }
 
-Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what) {
+Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what, PictureLimit limit) {
     PngImage image;
     const auto fail = [&] {
         Fail(what, u"повреждённый PNG (" + base::FromUtf8(image.message) + u").");
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) fail();
-    Pixels pixels = Allocate(image.width, image.height, what);
+    limit.pixels =
+        std::min(limit.pixels, kMostPngPixelsPerByte * static_cast<long long>(bytes.size()));
+    Pixels pixels = Allocate(image.width, image.height, what, limit);
     // libpng turns palette, grey, 16-bit and tRNS into plain 8-bit RGBA with straight alpha.
     image.format = PNG_FORMAT_RGBA;
     if (!png_image_finish_read(&image, nullptr, pixels.argb.data(), 0, nullptr)) fail();
@@ -111,9 +113,10 @@ Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what) {
 
 }  // namespace
 
-Pixels DecodePicture(std::span<const std::byte> bytes, std::u16string_view what) {
-    if (StartsWith(bytes, kPngMagic)) return DecodePng(bytes, what);
-    if (StartsWith(bytes, kJpegMagic)) return DecodeJpeg(bytes, what);
+Pixels DecodePicture(std::span<const std::byte> bytes, std::u16string_view what,
+                     PictureLimit limit) {
+    if (StartsWith(bytes, kPngMagic)) return DecodePng(bytes, what, limit);
+    if (StartsWith(bytes, kJpegMagic)) return DecodeJpeg(bytes, what, limit);
     Fail(what, u"это не JPEG и не PNG.");
 }
 

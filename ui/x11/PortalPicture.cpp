@@ -29,6 +29,21 @@ std::uint32_t OverBlack(std::uint32_t argb) noexcept {
     return channel(16) | channel(8) | channel(0);
 }
 
+// Desktops scale an output a few times at most, so the portal's picture is at most that many times
+// the X screen's size either way (a turned monitor swaps the sides). A PNG of a few bytes that
+// claims more would still have its whole buffer allocated before its pixels run out.
+constexpr int kMostScale = 8;
+
+PictureLimit LimitOf(const ScreenLayout& layout) {
+    const PictureLimit most;
+    if (layout.rootWidth <= 0 || layout.rootHeight <= 0) return most;
+    const long long side =
+        static_cast<long long>(kMostScale) * std::max(layout.rootWidth, layout.rootHeight);
+    const long long pixels =
+        static_cast<long long>(kMostScale) * kMostScale * layout.rootWidth * layout.rootHeight;
+    return {static_cast<int>(std::min<long long>(side, most.side)), std::min(pixels, most.pixels)};
+}
+
 }  // namespace
 
 base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box) {
@@ -77,7 +92,7 @@ void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
                         base::Bounds box, XImage& target, base::Bounds destination) {
-    const Pixels picture = DecodePicture(png, u"снимок экрана от рабочего стола");
+    const Pixels picture = DecodePicture(png, u"снимок экрана от рабочего стола", LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }

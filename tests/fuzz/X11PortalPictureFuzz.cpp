@@ -1,0 +1,89 @@
+// Any bytes as the portal's screenshot, placed on a small capture surface as the Wayland path
+// places it. Properties: one base::Error or success, nothing else thrown; only the destination box
+// of the surface is written; and no buffer the size of a huge picture the bytes merely claim (the
+// screen here is small, so is the largest picture of it: any allocation past 64 MiB is a finding).
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/Error.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "ui/x11/PixelFormat.h"
+#include "ui/x11/PortalPicture.h"
+
+namespace {
+
+constexpr char kUntouched = static_cast<char>(0xEE);
+
+// A surface as X lays out a ZPixmap image: rows padded to 32 bits, every byte preset.
+struct Surface {
+    Surface(int width, int height, x11::PixelFormat format)
+        : data(static_cast<std::size_t>((width * format.bitsPerPixel + 31) / 32 * 4 * height),
+               kUntouched) {
+        image.width = width;
+        image.height = height;
+        image.format = ZPixmap;
+        image.data = data.data();
+        image.byte_order = format.mostSignificantFirst ? MSBFirst : LSBFirst;
+        image.bits_per_pixel = format.bitsPerPixel;
+        image.bytes_per_line = (width * format.bitsPerPixel + 31) / 32 * 4;
+        image.red_mask = format.redMask;
+        image.green_mask = format.greenMask;
+        image.blue_mask = format.blueMask;
+    }
+
+    std::vector<char> data;
+    XImage image{};
+};
+
+constexpr x11::PixelFormat kFormats[] = {
+    {32, 0xFF0000, 0xFF00, 0xFF, false},
+    {24, 0xFF0000, 0xFF00, 0xFF, true},
+    {16, 0xF800, 0x07E0, 0x001F, false},
+};
+
+// An X screen of two monitors side by side, the primary one on the right; the surface is that
+// monitor's size with a border that must stay as it was.
+constexpr x11::ScreenLayout kLayout{48, 20, {24, 2, 24, 18}};
+constexpr base::Bounds kDestination{3, 2, 24, 18};
+constexpr int kSurfaceWidth = 30, kSurfaceHeight = 23;
+
+}  // namespace
+
+// The allocation limit goes first among the flags, so that one given on the command line wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments;
+    static char limit[] = "-malloc_limit_mb=64";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, limit);
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto png = std::as_bytes(std::span(data, size));
+    // Each input on one pixel format, chosen by its size so that every format is tried.
+    const x11::PixelFormat format = kFormats[size % std::size(kFormats)];
+    Surface surface(kSurfaceWidth, kSurfaceHeight, format);
+    try {
+        x11::PlacePortalPicture(png, kLayout, kLayout.monitor, surface.image, kDestination);
+    } catch (const base::Error&) {
+        // Refused, as it should be when the bytes are no picture; anything else thrown escapes
+        // and is a finding.
+    }
+    const int bytes = format.bitsPerPixel / 8;
+    const auto line = static_cast<std::size_t>(surface.image.bytes_per_line);
+    for (std::size_t i = 0; i < surface.data.size(); ++i) {
+        const int x = static_cast<int>(i % line), y = static_cast<int>(i / line);
+        const bool inside = kDestination.Contains(x / bytes, y) && x < kSurfaceWidth * bytes;
+        if (!inside && surface.data[i] != kUntouched) {
+            fuzz::Fail("only the destination box is written");
+        }
+    }
+    return 0;
+}
