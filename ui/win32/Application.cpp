@@ -39,30 +39,10 @@ int FirstShowCommand() noexcept {
 
 }  // namespace
 
-Application& App() {
-    static Application application;
-    return application;
-}
-
-Application::Application() = default;
-
-Application::~Application() {
-    // Owned forms first, the main form last: it owns their windows.
-    while (!forms_.empty()) forms_.pop_back();
-}
-
 void Application::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     title_ = AppTitleFromPath(ExecutablePath());
-}
-
-void Application::AddSettingsListener(std::function<void()> listener) {
-    settingsListeners_.push_back(std::move(listener));
-}
-
-void Application::SettingsChanged() const {
-    for (const auto& listener : settingsListeners_) listener();
 }
 
 int Application::Run() {
@@ -91,10 +71,6 @@ void Application::ShowException(const std::exception& error) const noexcept {
     const HWND owner = ::GetActiveWindow();
     ::MessageBoxW(owner, text.c_str(), caption.c_str(),
                   MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
-}
-
-void Application::ShowUnknownException() const noexcept {
-    ShowException(base::Error(u"Непредвиденная ошибка."));
 }
 
 }  // namespace ui

@@ -33,17 +33,6 @@ std::u16string ExecutablePath() {
 
 }  // namespace
 
-Application& App() {
-    static Application application;
-    return application;
-}
-
-Application::Application() = default;
-
-Application::~Application() {
-    while (!forms_.empty()) forms_.pop_back();
-}
-
 void Application::Initialize() {
     // The user's language for the system's error texts and the input method; dates are read
     // through their own locale object.
@@ -54,14 +43,6 @@ void Application::Initialize() {
     XSetLocaleModifiers("");
     title_ = AppTitleFromPath(ExecutablePath());
     x11::X();  // no display is a failure of the start, reported as such
-}
-
-void Application::AddSettingsListener(std::function<void()> listener) {
-    settingsListeners_.push_back(std::move(listener));
-}
-
-void Application::SettingsChanged() const {
-    for (const auto& listener : settingsListeners_) listener();
 }
 
 int Application::Run() {
@@ -82,10 +63,6 @@ void Application::ShowException(const std::exception& error) const noexcept {
     } catch (...) {
         // No display to show it on: the line above is all the user gets.
     }
-}
-
-void Application::ShowUnknownException() const noexcept {
-    ShowException(base::Error(u"Непредвиденная ошибка."));
 }
 
 }  // namespace ui
