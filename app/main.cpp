@@ -15,5 +15,7 @@ int wmain() {
         application.CreateForm(Form6);
         started = true;
     });
-    return started ? application.Run() : 1;
+    const int code = started ? application.Run() : 1;
+    application.DestroyForms();
+    return code;
 }

@@ -70,4 +70,29 @@ std::u16string FromUtf8(std::string_view text) {
     return out;
 }
 
+std::u16string EscapeControls(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        if (!control) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+            case u'\n': out += u"\\n"; break;
+            case u'\r': out += u"\\r"; break;
+            case u'\t': out += u"\\t"; break;
+            default: {
+                constexpr char16_t kDigits[] = u"0123456789abcdef";
+                out += c > 0xFF ? u"\\u" : u"\\x";
+                for (int shift = c > 0xFF ? 12 : 4; shift >= 0; shift -= 4) {
+                    out += kDigits[(c >> shift) & 0xF];
+                }
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace base

@@ -9,4 +9,8 @@ namespace base {
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
+// The text on one line, as a log keeps it: control characters and line separators (a newline in
+// a folder's name, say) become escapes such as "\n" and "\x1b".
+std::u16string EscapeControls(std::u16string_view text);
+
 }  // namespace base

@@ -2,6 +2,8 @@
 // the report of an unknown failure. The loop, the title and the report box are each system's own.
 #include "ui/Application.h"
 
+#include <new>
+
 #include "base/Error.h"
 #include "ui/Form.h"
 
@@ -14,9 +16,12 @@ Application& App() {
 
 Application::Application() = default;
 
-Application::~Application() {
+Application::~Application() { DestroyForms(); }
+
+void Application::DestroyForms() noexcept {
     // Owned forms first, the main form last: it owns their windows.
     while (!forms_.empty()) forms_.pop_back();
+    mainForm_ = nullptr;
 }
 
 void Application::AddSettingsListener(std::function<void()> listener) {
@@ -25,6 +30,12 @@ void Application::AddSettingsListener(std::function<void()> listener) {
 
 void Application::SettingsChanged() const {
     for (const auto& listener : settingsListeners_) listener();
+}
+
+std::u16string Application::TextOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const base::Error*>(&error)) return own->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return u"Недостаточно памяти.";
+    return base::FromUtf8(error.what());
 }
 
 void Application::ShowUnknownException() const noexcept {

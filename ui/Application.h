@@ -34,6 +34,10 @@ public:
     // Returns the exit code.
     int Run();
 
+    // Closes the forms, owned ones first. The entry calls it before the program's static objects
+    // go, as the forms use some of them to the last.
+    void DestroyForms() noexcept;
+
     Form* MainForm() const noexcept { return mainForm_; }
     const std::u16string& Title() const noexcept { return title_; }
 
@@ -60,6 +64,8 @@ public:
 private:
     friend class Form;
     void SetMainForm(Form* form) noexcept { mainForm_ = form; }
+    // What the report says about a failure: our own text, or one for what the library raised.
+    static std::u16string TextOf(const std::exception& error);
     void ShowUnknownException() const noexcept;
 
     std::vector<std::unique_ptr<Form>> forms_;

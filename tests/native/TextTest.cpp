@@ -21,4 +21,17 @@ TEST(Text, BrokenInputBecomesReplacementCharacters) {
     EXPECT_EQ(base::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // a lone surrogate
 }
 
+TEST(Text, ControlCharactersAreEscapedOntoOneLine) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"Снимарь: «/tmp/a»", u"Снимарь: «/tmp/a»"},
+        {u"/tmp/две\nстроки", u"/tmp/две\\nстроки"},
+        {u"a\rb\tc", u"a\\rb\\tc"},
+        {u"\x1b[31mred", u"\\x1b[31mred"},
+        {u"del\x7f c1\u0085", u"del\\x7f c1\\x85"},
+        {u"line\u2028sep", u"line\\u2028sep"},
+        {u"back\\slash", u"back\\slash"},
+    };
+    for (const auto& [text, line] : cases) EXPECT_EQ(base::EscapeControls(text), line);
+}
+
 }  // namespace

@@ -64,13 +64,18 @@ int Application::Run() {
 }
 
 void Application::ShowException(const std::exception& error) const noexcept {
-    const auto* own = dynamic_cast<const base::Error*>(&error);
-    const std::wstring text = win32::Wide(own ? own->Message() : base::FromUtf8(error.what()));
-    const std::wstring caption = win32::Wide(title_);
-    // Modal to the whole program, whichever of its windows is active (or none, when hidden).
-    const HWND owner = ::GetActiveWindow();
-    ::MessageBoxW(owner, text.c_str(), caption.c_str(),
-                  MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    try {
+        const std::wstring text = win32::Wide(TextOf(error));
+        const std::wstring caption = win32::Wide(title_);
+        // Modal to the whole program, whichever of its windows is active (or none, when hidden).
+        const HWND owner = ::GetActiveWindow();
+        ::MessageBoxW(owner, text.c_str(), caption.c_str(),
+                      MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    } catch (...) {
+        // Not even memory for the text: the report the system can still make on its own.
+        ::MessageBoxW(nullptr, L"Недостаточно памяти.", nullptr,
+                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
 }
 
 }  // namespace ui

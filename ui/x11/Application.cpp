@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "base/Error.h"
 #include "ui/AppTitle.h"
@@ -31,6 +31,27 @@ std::u16string ExecutablePath() {
     }
 }
 
+// One line in the program's output, where a terminal or a journal keeps it.
+void ReportLine(std::u16string_view title, std::u16string_view text) noexcept {
+    try {
+        const std::string line =
+            base::ToUtf8(title) + ": " + base::ToUtf8(base::EscapeControls(text)) + "\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    } catch (...) {
+        // No memory even for the line.
+    }
+}
+
+// The X server went away or the connection broke: nothing can be shown any more, Xlib must not
+// be called again, and it must not get control back. Ends the program at once: the windows'
+// destructors would talk to the display.
+int LostDisplay(Display* display) {
+    const char* name = DisplayString(display);
+    ReportLine(App().Title(), u"Соединение с экраном X «" + base::FromUtf8(name ? name : "") +
+                                  u"» потеряно, программа завершена.");
+    ::_exit(1);
+}
+
 }  // namespace
 
 void Application::Initialize() {
@@ -43,6 +64,7 @@ void Application::Initialize() {
     XSetLocaleModifiers("");
     title_ = AppTitleFromPath(ExecutablePath());
     x11::X();  // no display is a failure of the start, reported as such
+    XSetIOErrorHandler(LostDisplay);
 }
 
 int Application::Run() {
@@ -53,15 +75,17 @@ int Application::Run() {
 }
 
 void Application::ShowException(const std::exception& error) const noexcept {
-    const auto* own = dynamic_cast<const base::Error*>(&error);
-    const std::u16string text = own ? own->Message() : base::FromUtf8(error.what());
-    // Also a line in the program's output, where a terminal or a journal keeps it.
-    std::fprintf(stderr, "%s: %s\n", base::ToUtf8(title_).c_str(), base::ToUtf8(text).c_str());
-    std::fflush(stderr);
+    std::u16string text;
+    try {
+        text = TextOf(error);
+    } catch (...) {
+        text = u"Недостаточно памяти.";  // short enough to fit where the other did not
+    }
+    ReportLine(title_, text);
     try {
         x11::ShowErrorBox(title_, text);
     } catch (...) {
-        // No display to show it on: the line above is all the user gets.
+        // No display to show it on: the line is all the user gets.
     }
 }
 

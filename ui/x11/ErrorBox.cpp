@@ -12,6 +12,7 @@
 #include "ui/Form.h"
 #include "ui/LayoutScale.h"
 #include "ui/Screen.h"
+#include "ui/TextWrap.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/EventLoop.h"
 #include "ui/x11/Native.h"
@@ -34,28 +35,8 @@ namespace {
 constexpr int kMargin = 12, kIcon = 32, kGap = 10, kButtonWidth = 75, kButtonHeight = 23;
 constexpr int kMaxTextWidth = 420;
 
-// The text in lines no wider than `width`: broken at its own line breaks, then between words; a
-// word wider than a line is cut where it must be.
-std::vector<std::u16string> Wrap(std::u16string_view text, const ui::Font& font, int width) {
-    std::vector<std::u16string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(u'\n', start), text.size());
-        std::u16string_view rest = text.substr(start, end - start);
-        do {
-            std::size_t fit = rest.size();
-            while (fit > 1 && font.Measure(rest.substr(0, fit)).width > width) {
-                const std::size_t blank = rest.substr(0, fit - 1).find_last_of(u' ');
-                fit = blank != std::u16string_view::npos && blank > 0 ? blank : fit - 1;
-            }
-            lines.emplace_back(rest.substr(0, fit));
-            rest.remove_prefix(fit);
-            while (!rest.empty() && rest.front() == u' ') rest.remove_prefix(1);
-        } while (!rest.empty());
-        start = end + 1;
-    }
-    return lines;
-}
+// Room kept on the screen for the window manager's frame around the box.
+constexpr int kFrameReserve = 48;
 
 class ErrorBox : public EventHandler {
 public:
@@ -64,7 +45,12 @@ public:
           scale_(ui::LayoutScale::ForTextHeight(font_.Measure(u"0").height)) {
         const auto& x = X();
         lineHeight_ = font_.Measure(u"0").height;
-        lines_ = Wrap(text, font_, scale_(kMaxTextWidth));
+        // However long the text, the box fits the screen and its OK button stays on it.
+        const int chrome = scale_(3 * kMargin + kButtonHeight + kFrameReserve);
+        const int room = std::max(lineHeight_, ui::Screen::Height() - chrome);
+        lines_ = ui::WrapText(
+            text, [this](std::u16string_view piece) { return font_.Measure(piece).width; },
+            scale_(kMaxTextWidth), static_cast<std::size_t>(room / std::max(1, lineHeight_)));
         int textWidth = 0;
         for (const auto& line : lines_) textWidth = std::max(textWidth, font_.Measure(line).width);
         const int textHeight = lineHeight_ * static_cast<int>(lines_.size());

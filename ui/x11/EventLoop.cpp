@@ -13,9 +13,10 @@ namespace x11 {
 
 namespace {
 
+// Never destroyed: sources (timers, the bus) may still go during the program's exit.
 std::vector<Source*>& Sources() {
-    static std::vector<Source*> sources;
-    return sources;
+    static auto* const sources = new std::vector<Source*>;
+    return *sources;
 }
 
 bool Registered(const Source* source) {

@@ -25,9 +25,11 @@ int IgnoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Never destroyed, like the atoms below: windows and icons may still stop listening, or say
+// goodbye to a tray, during the program's exit.
 std::vector<std::pair<::Window, EventHandler*>>& Listeners() {
-    static std::vector<std::pair<::Window, EventHandler*>> listeners;
-    return listeners;
+    static auto* const listeners = new std::vector<std::pair<::Window, EventHandler*>>;
+    return *listeners;
 }
 
 }  // namespace
@@ -66,11 +68,11 @@ bool ErrorTrap::Failed() const {
 Display* OpenedDisplay() noexcept { return opened; }
 
 Atom AtomOf(const char* name) {
-    static std::unordered_map<std::string, Atom> atoms;
-    const auto found = atoms.find(name);
-    if (found != atoms.end()) return found->second;
+    static auto* const atoms = new std::unordered_map<std::string, Atom>;
+    const auto found = atoms->find(name);
+    if (found != atoms->end()) return found->second;
     const Atom atom = XInternAtom(X().display, name, False);
-    atoms.emplace(name, atom);
+    atoms->emplace(name, atom);
     return atom;
 }
 
