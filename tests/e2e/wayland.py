@@ -89,9 +89,12 @@ class WaylandSession:
         return path
 
     def _base_env(self) -> dict[str, str]:
+        # The sanitizers' settings reach a sanitized program here as anywhere else.
+        sanitizers = {name: value for name, value in os.environ.items()
+                      if name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         return {"PATH": "/usr/bin:/bin", "HOME": str(self.home), "USER": USER,
                 "XDG_RUNTIME_DIR": str(self.runtime), "TMPDIR": str(self.tmp),
-                "XDG_CURRENT_DESKTOP": "sway", "LANG": "C.UTF-8"}
+                "XDG_CURRENT_DESKTOP": "sway", "LANG": "C.UTF-8", **sanitizers}
 
     @property
     def env(self) -> dict[str, str]:
