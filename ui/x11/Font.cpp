@@ -34,9 +34,10 @@ void AddTahoma() {
 // Matching a font against fontconfig's configuration is the slow part of opening one, and the
 // windows ask for the same few faces and sizes again and again: each is matched once.
 XftFont* OpenFont(const std::string& family, int pixelHeight) {
-    static std::map<std::pair<std::string, int>, FcPattern*> matched;  // kept for the process
+    // Kept for the process, never destroyed.
+    static auto* const matched = new std::map<std::pair<std::string, int>, FcPattern*>;
     const auto& x = x11::X();
-    FcPattern*& match = matched[{family, pixelHeight}];
+    FcPattern*& match = (*matched)[{family, pixelHeight}];
     if (!match) {
         FcPattern* asked =
             FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), FC_PIXEL_SIZE,
@@ -49,7 +50,9 @@ XftFont* OpenFont(const std::string& family, int pixelHeight) {
     }
     FcPattern* pattern = FcPatternDuplicate(match);
     XftFont* font = pattern ? XftFontOpenPattern(x.display, pattern) : nullptr;
-    if (!font && pattern) FcPatternDestroy(pattern);  // taken over only when opened
+    // Xft takes the pattern over only when it opens a new font; a font it has open already comes
+    // back with its own.
+    if (pattern && (!font || font->pattern != pattern)) FcPatternDestroy(pattern);
     return font;
 }
 
