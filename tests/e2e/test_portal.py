@@ -179,13 +179,13 @@ def test_a_file_not_to_be_trusted_is_one_error_and_left_as_it_was(
     display.key("F12")
     wait_until(lambda: program.error_texts(), 30, "an error")
     assert_back_at(window, g)
-    assert program.error_texts() == [REFUSED.format(fake.folder / named, why)]
     for name in kept:
         assert os.path.lexists(fake.folder / name), f"{name} was removed"
     if answer == "linked":
         assert (fake.folder / named).read_bytes() == picture.read_bytes()
     assert peak_memory(program.proc.pid) < MOST_MEMORY
     assert_still(folder, set())
+    assert program.error_texts() == [REFUSED.format(fake.folder / named, why)]
     assert program.running()
 
 
@@ -200,6 +200,6 @@ def test_a_portal_that_never_takes_the_call_is_reported_as_the_bus_would(launch,
     display.key("F12")
     wait_until(lambda: program.error_texts(), 60, "an error")
     assert_back_at(window, g)
+    assert_still(folder, set())
     assert program.error_texts() == [NOT_ANSWERED]
     assert len(fake.calls()) == 1
-    assert_still(folder, set())
