@@ -4,6 +4,8 @@ as the shot and deletes the portal's file; a portal that says no is one error bo
 
 from __future__ import annotations
 
+import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -22,12 +24,16 @@ pytestmark = linux_only
 HERE = Path(__file__).resolve().parent
 PORTAL = "org.freedesktop.portal.Desktop"
 WAYLAND = {"WAYLAND_DISPLAY": "wayland-snimar-test"}
+NOT_ANSWERED = "Снимок экрана не сделан: служба снимков экрана не ответила за 30 с."
+REFUSED = "Не удалось прочитать снимок экрана, сделанный рабочим столом ({}): {}"
+# Far above the waiting program with its capture surface, far below a file read whole.
+MOST_MEMORY = 256 << 20
 
 
 class FakePortal:
     """fake_portal.py on the bus, with a folder of its own for the pictures it hands out."""
 
-    def __init__(self, bus, answer: str, picture: Path | None = None):
+    def __init__(self, bus, answer: str, picture: Path | str | None = None):
         self.bus = bus
         self.folder = Path(tempfile.mkdtemp(prefix="snimar-portal-"))
         self.log = self.folder.parent / (self.folder.name + ".log")
@@ -49,9 +55,7 @@ class FakePortal:
     def close(self) -> None:
         stop_process(self.proc)
         wait_until(lambda: not self.bus.has_owner(PORTAL), 30, "the portal's name to go")
-        for path in self.folder.iterdir():
-            path.unlink()
-        self.folder.rmdir()
+        shutil.rmtree(self.folder)  # links in it are removed, not followed
         self.log.unlink()
 
 
@@ -59,7 +63,7 @@ class FakePortal:
 def portal(bus):
     started = []
 
-    def start(answer: str, picture: Path | None = None) -> FakePortal:
+    def start(answer: str, picture: Path | str | None = None) -> FakePortal:
         started.append(FakePortal(bus, answer, picture))
         return started[-1]
 
@@ -104,7 +108,9 @@ def test_f12_writes_the_portals_picture_and_deletes_its_file(launch, exe, displa
 @pytest.mark.parametrize("answer, text", [
     ("cancel", "Снимок экрана не сделан: запрос отменён на рабочем столе."),
     ("deny", "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."),
-], ids=["cancel", "deny"])
+    # The bus's own limit on the call, as it ends a call nobody answers.
+    ("noreply", NOT_ANSWERED),
+], ids=["cancel", "deny", "noreply"])
 def test_a_portal_that_says_no_is_one_error_and_no_file(launch, exe, display, folder, portal,
                                                          answer, text):
     fake = portal(answer)
@@ -142,3 +148,58 @@ def test_a_picture_it_cannot_read_is_an_error_and_still_deleted(launch, exe, dis
     assert not any(fake.folder.iterdir()), "the portal's file was left"
     time.sleep(SETTLE)
     assert files(folder) == set()
+
+
+def peak_memory(pid: int) -> int:
+    """The process's peak resident memory so far, in bytes."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM")
+
+
+@pytest.mark.parametrize("answer, named, why, kept", [
+    ("fifo", "Снимок экрана 1.png", "это не обычный файл.", ["Снимок экрана 1.png"]),
+    ("linked", "link/Снимок экрана 1.png", "путь к нему идёт через символическую ссылку.",
+     ["link", "real/Снимок экрана 1.png"]),
+    ("sparse", "Снимок экрана 1.png", "файл больше, чем может быть снимок этого экрана.",
+     ["Снимок экрана 1.png"]),
+    ("uri", "/dev/zero", "это не обычный файл.", ["/dev/zero"]),
+], ids=["fifo", "linked folder", "sparse 2 GiB", "dev-zero"])
+def test_a_file_not_to_be_trusted_is_one_error_and_left_as_it_was(
+        launch, exe, display, folder, portal, tmp_path, answer, named, why, kept):
+    """Whatever the answer points at: the program neither hangs nor swells, says so once, comes
+    back, and leaves the file where it was, unread."""
+    picture = save_png(pattern(display.width, display.height), tmp_path / "screen.png")
+    fake = portal(answer, "file:///dev/zero" if answer == "uri" else picture)
+    program = launch(exe, env=WAYLAND)
+    window = program.wait_for_window()
+    g = window.geometry()
+    window.activate()
+    display.key("F12")
+    wait_until(lambda: program.error_texts(), 30, "an error")
+    assert_back_at(window, g)
+    for name in kept:
+        assert os.path.lexists(fake.folder / name), f"{name} was removed"
+    if answer == "linked":
+        assert (fake.folder / named).read_bytes() == picture.read_bytes()
+    assert peak_memory(program.proc.pid) < MOST_MEMORY
+    assert_still(folder, set())
+    assert program.error_texts() == [REFUSED.format(fake.folder / named, why)]
+    assert program.running()
+
+
+def test_a_portal_that_never_takes_the_call_is_reported_as_the_bus_would(launch, exe, display,
+                                                                         folder, portal):
+    """The program's own 30 s come first: the same words as when the bus gives up on the call."""
+    fake = portal("hang")
+    program = launch(exe, env=WAYLAND)
+    window = program.wait_for_window()
+    g = window.geometry()
+    window.activate()
+    display.key("F12")
+    wait_until(lambda: program.error_texts(), 60, "an error")
+    assert_back_at(window, g)
+    assert_still(folder, set())
+    assert program.error_texts() == [NOT_ANSWERED]
+    assert len(fake.calls()) == 1

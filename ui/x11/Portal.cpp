@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -62,8 +63,11 @@ public:
     }
 
     bool Answered() const noexcept {
-        return !failure_.empty() || (response_.has_value() && Trusted());
+        return !failure_.empty() || timedOut_ || (response_.has_value() && Trusted());
     }
+    // Whether the portal took the call at all, and whether the bus gave up waiting for that.
+    bool Replied() const noexcept { return portal_.has_value(); }
+    bool TimedOut() const noexcept { return timedOut_; }
 
     // What the answer says: the picture's URI, or the failure thrown.
     std::string Result() const {
@@ -110,6 +114,12 @@ private:
     static int OnReply(sd_bus_message* reply, void* self, sd_bus_error*) {
         auto& request = *static_cast<Request*>(self);
         if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
+            // The bus's own limit on the call (NoReply, "Method call timed out"): the same silence
+            // as our alarm's, which comes first unless the loop woke late.
+            if (sd_bus_error_get_errno(error) == ETIMEDOUT) {
+                request.timedOut_ = true;
+                return 1;
+            }
             const bool absent =
                 sd_bus_error_has_names(error, SD_BUS_ERROR_SERVICE_UNKNOWN,
                                        SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_UNKNOWN_OBJECT,
@@ -179,6 +189,7 @@ private:
     std::string responder_;
     std::string uri_;
     std::u16string failure_;
+    bool timedOut_ = false;
 };
 
 }  // namespace
@@ -207,13 +218,14 @@ std::string PortalScreenshotUri(std::chrono::milliseconds limit) {
     Request request(bus, "snimar_" + std::to_string(::getpid()) + "_" + std::to_string(++requests));
     request.Send(unique, static_cast<std::uint64_t>(limit.count()) * 1000);
     RunUntil([&] { return request.Answered() || closed() || alarm.Rang(); });
-    if (!request.Answered()) {
-        if (closed()) Fail(u"связь с шиной сеанса D-Bus прервалась.");
+    if (!request.Answered() || request.TimedOut()) {
+        if (!request.Answered() && closed()) Fail(u"связь с шиной сеанса D-Bus прервалась.");
         request.Close();
-        Fail(u"рабочий стол не ответил на запрос снимка за " +
-             base::FromUtf8(
-                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count())) +
-             u" с.");
+        const std::u16string seconds = base::FromUtf8(
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+        // The service itself silent, or the desktop silent on a request the service took.
+        if (!request.Replied()) Fail(u"служба снимков экрана не ответила за " + seconds + u" с.");
+        Fail(u"рабочий стол не ответил на запрос снимка за " + seconds + u" с.");
     }
     return request.Result();
 }

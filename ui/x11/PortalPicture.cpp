@@ -46,6 +46,18 @@ PictureLimit LimitOf(const ScreenLayout& layout) {
 
 }  // namespace
 
+std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout) {
+    // A PNG stored without compression, 16-bit RGBA: each row a filter byte and 8 bytes a pixel,
+    // so width × height ≤ pixels and height ≤ side give rows of at most 8 × pixels + side bytes.
+    // Deflate's stored blocks add 5 bytes in 65535, zlib 6, IDAT chunks of 1 KiB or more 12 in
+    // 1024: all under 1/64 of the rows. 1 MiB more for the signature, IHDR, IEND and whatever
+    // colour profile or text the desktop adds.
+    const PictureLimit limit = LimitOf(layout);
+    const auto rows =
+        8 * static_cast<std::uint64_t>(limit.pixels) + static_cast<std::uint64_t>(limit.side);
+    return rows + rows / 64 + (std::uint64_t{1} << 20);
+}
+
 base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box) {
     const base::Bounds& monitor = layout.monitor;
     if (width == monitor.width && height == monitor.height) {

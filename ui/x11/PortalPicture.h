@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "base/Geometry.h"
@@ -29,6 +30,10 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
 // the target, in the target's pixel format. Transparent parts show black, as an empty screen.
 void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
                     base::Bounds destination);
+
+// The most bytes a PNG of the largest picture PlacePortalPicture accepts for this layout can take:
+// a file longer than that is no picture of this screen, and is not read.
+std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout);
 
 // The portal's PNG onto the target's `destination`, showing the X screen's `box`.
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
