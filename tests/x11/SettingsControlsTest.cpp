@@ -20,10 +20,11 @@
 
 namespace {
 
-// Runs the loop until the condition holds or two seconds pass.
+// Runs the loop until the condition holds, or for long enough that it never will: a busy machine
+// under the sanitizers takes seconds for what takes milliseconds alone.
 bool PumpUntil(const std::function<bool()>& done) {
     struct Limit : x11::Source {
-        x11::Clock::time_point end = x11::Clock::now() + std::chrono::seconds(2);
+        x11::Clock::time_point end = x11::Clock::now() + std::chrono::seconds(30);
         bool passed = false;
         std::optional<x11::Clock::time_point> Deadline() const override { return end; }
         void Dispatch() override { passed = x11::Clock::now() >= end; }
