@@ -25,7 +25,7 @@ public:
 
     // A file meant for the first free one of names(1)…names(count). Throws FileExists when every
     // one is taken, base::Error when the file cannot be created.
-    NewFile(Names names, int count);
+    NewFile(const Names& names, int count);
     explicit NewFile(std::u16string_view name);
     ~NewFile() override;
     NewFile(const NewFile&) = delete;

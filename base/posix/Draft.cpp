@@ -29,7 +29,7 @@ std::u16string FullPathOf(const std::string& name) {
 
 void CloseDescriptor(int descriptor) { ::close(descriptor); }
 
-Draft::Draft(base::NewFile::Names names, int count) : names_(std::move(names)), count_(count) {
+Draft::Draft(const base::NewFile::Names& names, int count) : names_(names), count_(count) {
     Choose(1);
 }
 
@@ -63,9 +63,9 @@ std::size_t Draft::WriteSome(std::span<const std::byte> bytes) {
     return static_cast<std::size_t>(written);
 }
 
-std::unique_ptr<Draft> OpenDraft(base::NewFile::Names names, int count) {
+std::unique_ptr<Draft> OpenDraft(const base::NewFile::Names& names, int count) {
     if (auto unnamed = UnnamedDraft::Open(names, count)) return unnamed;
-    return std::make_unique<NamedDraft>(std::move(names), count);
+    return std::make_unique<NamedDraft>(names, count);
 }
 
 }  // namespace posix

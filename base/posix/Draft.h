@@ -24,7 +24,7 @@ public:
 
 protected:
     // Starts at the first name.
-    Draft(base::NewFile::Names names, int count);
+    Draft(const base::NewFile::Names& names, int count);
 
     // Moves on to the name of this number.
     void Choose(int number);
@@ -48,6 +48,6 @@ private:
 };
 
 // The unnamed way where the file system has it, the named one elsewhere.
-std::unique_ptr<Draft> OpenDraft(base::NewFile::Names names, int count);
+std::unique_ptr<Draft> OpenDraft(const base::NewFile::Names& names, int count);
 
 }  // namespace posix

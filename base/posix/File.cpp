@@ -8,8 +8,8 @@ struct NewFile::Native {
     std::unique_ptr<posix::Draft> draft;
 };
 
-NewFile::NewFile(Names names, int count)
-    : native_(std::make_unique<Native>(Native{posix::OpenDraft(std::move(names), count)})) {}
+NewFile::NewFile(const Names& names, int count)
+    : native_(std::make_unique<Native>(Native{posix::OpenDraft(names, count)})) {}
 
 NewFile::NewFile(std::u16string_view name)
     : NewFile([name = std::u16string(name)](int) { return name; }, 1) {}

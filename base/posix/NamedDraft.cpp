@@ -7,7 +7,7 @@
 
 namespace posix {
 
-NamedDraft::NamedDraft(base::NewFile::Names names, int count) : Draft(std::move(names), count) {
+NamedDraft::NamedDraft(const base::NewFile::Names& names, int count) : Draft(names, count) {
     for (;;) {
         // A signal between the create and the handler would leave the file behind.
         const SignalsHeld held;

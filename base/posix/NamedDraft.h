@@ -11,7 +11,7 @@ namespace posix {
 class NamedDraft : public Draft {
 public:
     // Throws as NewFile does.
-    NamedDraft(base::NewFile::Names names, int count);
+    NamedDraft(const base::NewFile::Names& names, int count);
     ~NamedDraft() override;
     NamedDraft(const NamedDraft&) = delete;
     NamedDraft& operator=(const NamedDraft&) = delete;

@@ -36,10 +36,10 @@ int Link(int file, int folder, const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<UnnamedDraft> UnnamedDraft::Open(base::NewFile::Names names, int count) {
+std::unique_ptr<UnnamedDraft> UnnamedDraft::Open(const base::NewFile::Names& names, int count) {
 #ifdef O_TMPFILE
     // The constructor is private: make_unique cannot reach it.
-    std::unique_ptr<UnnamedDraft> draft(new UnnamedDraft(std::move(names), count));
+    std::unique_ptr<UnnamedDraft> draft(new UnnamedDraft(names, count));
     if (draft->file_) return draft;
 #else
     (void)names;
@@ -48,7 +48,7 @@ std::unique_ptr<UnnamedDraft> UnnamedDraft::Open(base::NewFile::Names names, int
     return nullptr;
 }
 
-UnnamedDraft::UnnamedDraft(base::NewFile::Names names, int count) : Draft(std::move(names), count) {
+UnnamedDraft::UnnamedDraft(const base::NewFile::Names& names, int count) : Draft(names, count) {
 #ifdef O_TMPFILE
     folder_.reset(::open(FolderOf(Name()).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder_) ThrowCreateError(errno);

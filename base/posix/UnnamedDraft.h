@@ -11,12 +11,12 @@ class UnnamedDraft : public Draft {
 public:
     // Meant for the first of the names free now. Null where the file system cannot hold an unnamed
     // file; throws as NewFile does.
-    static std::unique_ptr<UnnamedDraft> Open(base::NewFile::Names names, int count);
+    static std::unique_ptr<UnnamedDraft> Open(const base::NewFile::Names& names, int count);
 
     std::u16string Keep() override;
 
 private:
-    UnnamedDraft(base::NewFile::Names names, int count);
+    UnnamedDraft(const base::NewFile::Names& names, int count);
 
     OwnedDescriptor folder_;
 };

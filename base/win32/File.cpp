@@ -38,7 +38,7 @@ bool SetDeleteOnClose(HANDLE file, bool deleted) {
 
 }  // namespace
 
-NewFile::NewFile(Names names, int count) : native_(std::make_unique<Native>()) {
+NewFile::NewFile(const Names& names, int count) : native_(std::make_unique<Native>()) {
     for (int n = 1;; ++n) {
         native_->name = names(n);
         const std::wstring wide = win32::Wide(native_->name);

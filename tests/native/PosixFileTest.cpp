@@ -66,9 +66,9 @@ enum class Way { kUnnamed, kNamed };
 
 void PrintTo(Way way, std::ostream* out) { *out << (way == Way::kUnnamed ? "unnamed" : "named"); }
 
-std::unique_ptr<posix::Draft> Open(Way way, Names names, int count) {
-    if (way == Way::kNamed) return std::make_unique<posix::NamedDraft>(std::move(names), count);
-    return posix::UnnamedDraft::Open(std::move(names), count);
+std::unique_ptr<posix::Draft> Open(Way way, const Names& names, int count) {
+    if (way == Way::kNamed) return std::make_unique<posix::NamedDraft>(names, count);
+    return posix::UnnamedDraft::Open(names, count);
 }
 
 // An empty folder of its own, and the working folder moved into it for relative names.
@@ -105,8 +105,8 @@ protected:
         if (GetParam() == Way::kUnnamed && !posix::UnnamedDraft::Open(Numbered(u"probe"), 1))
             GTEST_SKIP() << "this file system holds no unnamed files";
     }
-    std::unique_ptr<posix::Draft> Open(Names names, int count = 1) const {
-        return ::Open(GetParam(), std::move(names), count);
+    std::unique_ptr<posix::Draft> Open(const Names& names, int count = 1) const {
+        return ::Open(GetParam(), names, count);
     }
 };
 
