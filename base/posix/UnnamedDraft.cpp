@@ -54,13 +54,16 @@ UnnamedDraft::UnnamedDraft(const base::NewFile::Names& names, int count) : Draft
     if (!folder_) ThrowCreateError(errno);
     // The name is chosen now, as an exclusive create would: write errors name it, and a name the
     // system refuses is reported before anything is written.
-    struct stat status {};
-    while (::fstatat(folder_.get(), FileNameOf(Name()).c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
-           0) {
+    for (;;) {
+        const std::string fileName = FileNameOf(Name());
+        struct stat status {};
+        if (::fstatat(folder_.get(), fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) break;
+            ThrowCreateError(errno);
+        }
         if (IsLastName()) ThrowCreateError(EEXIST);
         Choose(Number() + 1);
     }
-    if (errno != ENOENT) ThrowCreateError(errno);
     // 0666 leaves the rest to the umask.
     file_.reset(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file_) return;
