@@ -1,7 +1,5 @@
 #include "capture/CaptureCycle.h"
 
-#include <optional>
-
 #include "base/File.h"
 #include "capture/Bmp.h"
 #include "capture/NumberedName.h"
@@ -45,19 +43,10 @@ void CopyScreen(ui::Bitmap& surface, base::Bounds destination) {
 }
 
 std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name) {
-    for (int n = 1;; ++n) {
-        std::u16string candidate = NumberedName(name, n);
-        std::optional<base::NewFile> file;
-        try {
-            file.emplace(candidate);
-        } catch (const base::FileExists&) {
-            if (n >= kMaxNumber) throw;
-            continue;
-        }
-        WriteSurface(surface, *file);
-        file->Keep();
-        return candidate;
-    }
+    base::NewFile file([name = std::u16string(name)](int n) { return NumberedName(name, n); },
+                       kMaxNumber);
+    WriteSurface(surface, file);
+    return file.Keep();
 }
 
 }  // namespace capture

@@ -16,7 +16,8 @@ inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 void CopyScreen(ui::Bitmap& surface, base::Bounds destination);
 
 // Writes the surface as a BMP file under name, or, when that file exists, under the first free
-// "name (n)". Returns the name written. On failure nothing is left behind.
+// "name (n)". Returns the name written. On failure, or should the program end during the write,
+// nothing is left behind.
 std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name);
 
 }  // namespace capture

@@ -8,6 +8,9 @@ namespace base {
 
 struct NewFile::Native {
     win32::OwnedHandle file;
+    std::u16string name;
+    std::u16string path;  // full, as the user should read it in a message
+    bool deletedOnClose = false;
 };
 
 namespace {
@@ -24,48 +27,71 @@ std::u16string FullPathOf(const std::wstring& name) {
     throw Error(u"Не удалось записать файл «" + path + u"». " + win32::SystemMessage(code));
 }
 
+// The file goes when its last handle closes, whoever closes it: the system does when the
+// process ends.
+bool SetDeleteOnClose(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
 }  // namespace
 
-NewFile::NewFile(std::u16string_view name) : native_(std::make_unique<Native>()) {
-    const std::wstring wide = win32::Wide(name);
-    path_ = FullPathOf(wide);
-    // CREATE_NEW: a screenshot already there is never overwritten.
-    native_->file.reset(
-        win32::NullIfInvalid(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
-    if (!native_->file) {
+NewFile::NewFile(const Names& names, int count) : native_(std::make_unique<Native>()) {
+    for (int n = 1;; ++n) {
+        native_->name = names(n);
+        const std::wstring wide = win32::Wide(native_->name);
+        native_->path = FullPathOf(wide);
+        // CREATE_NEW: a screenshot already there is never overwritten. DELETE: for the mark.
+        native_->file.reset(win32::NullIfInvalid(
+            ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (native_->file) break;
         const DWORD code = ::GetLastError();
         const std::u16string message =
-            u"Не удалось создать файл «" + path_ + u"». " + win32::SystemMessage(code);
-        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) throw FileExists(message);
-        throw Error(message);
+            u"Не удалось создать файл «" + native_->path + u"». " + win32::SystemMessage(code);
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) throw Error(message);
+        if (n >= count) throw FileExists(message);
     }
+    // Until kept, so that a process ended during the write leaves nothing. Where the file system
+    // refuses the mark, the destructor still deletes a file not kept.
+    native_->deletedOnClose = SetDeleteOnClose(native_->file.get(), true);
 }
+
+NewFile::NewFile(std::u16string_view name)
+    : NewFile([name = std::u16string(name)](int) { return name; }, 1) {}
 
 NewFile::~NewFile() {
     if (!native_->file) return;
     // Not kept: a write failed, and nothing half-written may stay behind.
     native_->file.reset();
-    ::DeleteFileW(win32::Wide(path_).c_str());
+    if (!native_->deletedOnClose) ::DeleteFileW(win32::Wide(native_->path).c_str());
 }
 
 std::size_t NewFile::WriteSome(std::span<const std::byte> bytes) {
     DWORD written = 0;
     const auto asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (!::WriteFile(native_->file.get(), bytes.data(), asked, &written, nullptr)) {
-        ThrowWriteError(path_, ::GetLastError());
+        ThrowWriteError(native_->path, ::GetLastError());
     }
     // Stored nothing without a reason given: the disk is full.
-    if (written == 0 && asked != 0) ThrowWriteError(path_, ERROR_DISK_FULL);
+    if (written == 0 && asked != 0) ThrowWriteError(native_->path, ERROR_DISK_FULL);
     return written;
 }
 
-void NewFile::Keep() {
+std::u16string NewFile::Keep() {
+    if (native_->deletedOnClose && !SetDeleteOnClose(native_->file.get(), false)) {
+        const DWORD code = ::GetLastError();
+        native_->file.reset();  // and with it the file
+        ThrowWriteError(native_->path, code);
+    }
     if (!::CloseHandle(native_->file.release())) {
         const DWORD code = ::GetLastError();
-        ::DeleteFileW(win32::Wide(path_).c_str());
-        ThrowWriteError(path_, code);
+        ::DeleteFileW(win32::Wide(native_->path).c_str());
+        ThrowWriteError(native_->path, code);
     }
+    return native_->name;
 }
 
 }  // namespace base

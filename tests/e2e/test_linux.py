@@ -1,10 +1,15 @@
 """What only the native Linux build has to get right: a Wayland session without the desktop's
 screenshot portal (its own error box; with one, see test_portal), capturing without shared memory, and its own font. The font is checked for both
-builds in test_startup (the text widths)."""
+builds in test_startup (the text widths). And a program ended during its write: the file is
+unnamed until complete, so nothing stays."""
 
 from __future__ import annotations
 
+import os
+import signal
 import time
+from pathlib import Path
+from typing import Optional
 
 import pytest
 
@@ -91,3 +96,47 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                 assert program.running()
             finally:
                 program.stop()  # before its display goes
+
+
+def unnamed_file(pid: int, folder: Path) -> Optional[str]:
+    """The unnamed file of the folder the process holds open (/proc names it "<folder>/#<inode>
+    (deleted)"), or None."""
+    for fd in Path(f"/proc/{pid}/fd").iterdir():
+        try:
+            target = os.readlink(fd)
+        except OSError:  # closed meanwhile
+            continue
+        if target.startswith(f"{folder}/") and target.endswith(" (deleted)"):
+            return target
+    return None
+
+
+def stopped(pid: int) -> bool:
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    return stat[stat.rindex(")") + 2] in "tT"
+
+
+def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
+    """A large screen, so the write lasts: ended while it writes, the program leaves nothing."""
+    with Display(8000, 8000, 24) as large:
+        program = launch(exe, on=large)
+        try:
+            window = program.wait_for_window()
+            window.activate()
+            large.key("F12")
+            pid, where = program.proc.pid, folder.resolve()
+            wait_until(lambda: unnamed_file(pid, where), 60, "the program to write its file")
+            # Frozen, so that what it holds cannot change between the look and the signal.
+            os.kill(pid, signal.SIGSTOP)
+            wait_until(lambda: stopped(pid), 30, "the program to stop")
+            writing = unnamed_file(pid, where) is not None and not files(folder)
+            os.kill(pid, signal.SIGTERM)
+            os.kill(pid, signal.SIGCONT)
+            assert program.wait_exit() == -signal.SIGTERM
+            if writing:
+                assert files(folder) == set()
+            else:  # it had finished just before the stop: the file is whole
+                (path,) = files(folder)
+                assert path.stat().st_size == bmp_size(large.width, large.height, 32)
+        finally:
+            program.stop()  # before its display goes

@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/win32/Win32.h"
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
 #include "ui/Screen.h"
@@ -89,6 +90,68 @@ TEST_F(SaveShot, AFileNotKeptIsDeleted) {
         file.WriteSome(some);
     }
     EXPECT_TRUE(Files().empty());
+}
+
+// The helper beside this test program, started in the test's folder with its output on a pipe.
+class Writer {
+public:
+    explicit Writer(const std::wstring& arguments) {
+        std::wstring path(MAX_PATH, L'\0');
+        path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+        path = (fs::path(path).parent_path() / L"write_and_wait.exe").wstring();
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        HANDLE write = nullptr;
+        EXPECT_TRUE(::CreatePipe(read_.put(), &write, &inherited, 0));
+        const win32::OwnedHandle childsEnd(write);
+        ::SetHandleInformation(read_.get(), HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = write;
+        std::wstring command = L"\"" + path + L"\" " + arguments;
+        PROCESS_INFORMATION started{};
+        EXPECT_TRUE(::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                     nullptr, nullptr, &startup, &started));
+        process_.reset(started.hProcess);
+        ::CloseHandle(started.hThread);
+    }
+    // False when it ended without saying it wrote.
+    bool WaitUntilWritten() {
+        char said = 0;
+        DWORD read = 0;
+        return ::ReadFile(read_.get(), &said, 1, &read, nullptr) && read == 1;
+    }
+    void Terminate() {
+        ::TerminateProcess(process_.get(), 1);
+        ::WaitForSingleObject(process_.get(), INFINITE);
+    }
+
+private:
+    win32::OwnedHandle read_, process_;
+};
+
+// The system deletes the file when a process ended from outside leaves it open: only Keep saves it.
+TEST_F(SaveShot, AProcessEndedDuringTheWriteLeavesNoFile) {
+    const struct {
+        const wchar_t* how;
+        std::size_t left;
+    } cases[] = {{L"part", 0}, {L"keep", 1u << 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.how[0] == L'k' ? "kept" : "during the write"));
+        Writer writer(std::wstring(L"shot.bmp ") + c.how);
+        ASSERT_TRUE(writer.WaitUntilWritten());
+        // The name is taken while the file is written: a second screenshot would get the next.
+        EXPECT_TRUE(fs::exists(folder_ / "shot.bmp"));
+        writer.Terminate();
+        if (c.left == 0) {
+            EXPECT_TRUE(Files().empty());
+        } else {
+            const auto bytes = Read(folder_ / "shot.bmp");
+            EXPECT_EQ(bytes.size(), c.left);
+            EXPECT_EQ(bytes.back(), 'B');
+        }
+        fs::remove(folder_ / "shot.bmp");
+    }
 }
 
 TEST_F(SaveShot, TheWholeScreenFitsTheSurfaceOfTheScreensSize) {

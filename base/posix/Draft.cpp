@@ -1,0 +1,71 @@
+#include "base/posix/Draft.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "base/Text.h"
+#include "base/posix/NamedDraft.h"
+#include "base/posix/Posix.h"
+#include "base/posix/UnnamedDraft.h"
+
+namespace posix {
+
+namespace {
+
+// Links are left as they are: the user reads the path as the program was given it.
+std::u16string FullPathOf(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return base::FromUtf8(name);
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return base::FromUtf8(name);
+    std::string path = buffer;
+    if (path.back() != '/') path += '/';
+    return base::FromUtf8(path + name);
+}
+
+}  // namespace
+
+void CloseDescriptor(int descriptor) { ::close(descriptor); }
+
+Draft::Draft(const base::NewFile::Names& names, int count) : names_(names), count_(count) {
+    Choose(1);
+}
+
+void Draft::Choose(int number) {
+    number_ = number;
+    wideName_ = names_(number);
+    name_ = base::ToUtf8(wideName_);
+    path_ = FullPathOf(name_);
+}
+
+void Draft::ThrowCreateError(int code) const {
+    const std::u16string message =
+        u"Не удалось создать файл «" + path_ + u"». " + SystemMessage(code);
+    if (code == EEXIST) throw base::FileExists(message);
+    throw base::Error(message);
+}
+
+void Draft::ThrowWriteError(int code) const {
+    throw base::Error(u"Не удалось записать файл «" + path_ + u"». " + SystemMessage(code));
+}
+
+std::size_t Draft::WriteSome(std::span<const std::byte> bytes) {
+    const std::size_t asked = std::min<std::size_t>(bytes.size(), 1u << 30);
+    ssize_t written = 0;
+    do {
+        written = ::write(file_.get(), bytes.data(), asked);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) ThrowWriteError(errno);
+    // Stored nothing without a reason given: the disk is full.
+    if (written == 0 && asked != 0) ThrowWriteError(ENOSPC);
+    return static_cast<std::size_t>(written);
+}
+
+std::unique_ptr<Draft> OpenDraft(const base::NewFile::Names& names, int count) {
+    if (auto unnamed = UnnamedDraft::Open(names, count)) return unnamed;
+    return std::make_unique<NamedDraft>(names, count);
+}
+
+}  // namespace posix
