@@ -114,7 +114,7 @@ def test_closing_about_hides_it_and_image1_brings_the_same_one_back(opened, disp
     assert about.geometry().width == ABOUT_CLIENT[0]
 
 
-VISIBLE, ICONIC = 2, 4
+VISIBLE, ICONIC, FOREGROUND = 2, 4, 8
 SW_MINIMIZE, SW_RESTORE = 6, 9
 
 
@@ -131,12 +131,25 @@ def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, to
         args = (title, str(show_command)) if show_command else (title,)
         return launch(window_state, args=args).wait_exit(60)
 
+    def wait_state(title: str, flags: int, mask: int = VISIBLE | ICONIC) -> None:
+        wait_until(lambda: state(title) & mask == flags, 60,
+                   f"Windows to see {title!r} as {flags} of {mask}")
+
     # Through Windows, not the window manager: openbox minimises a transient window's owner
     # with it and brings all of them back together, while on Windows the main window stays.
     state(ABOUT_TITLE, SW_MINIMIZE)
     about.wait_hidden()
+    # That minimise of the owner happens behind Wine's back: Wine takes it from the window
+    # manager's WM_STATE a moment later. A restore asked before would find the window not yet
+    # minimised and do nothing, and Wine's late minimise would then undo it.
+    wait_state(TITLE, VISIBLE | ICONIC)
     state(TITLE, SW_RESTORE)
     main.wait_viewable()
+    # The click counts once Wine has taken the window manager's side of the restore as well:
+    # the window mapped, focused by openbox, and the foreground window as Wine sees it (Wine
+    # follows the X focus it is given after the map and the new WM_STATE).
+    main.activate()
+    wait_state(TITLE, VISIBLE | FOREGROUND, VISIBLE | ICONIC | FOREGROUND)
     assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == ICONIC
     assert not about.viewable()
 
