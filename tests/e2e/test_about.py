@@ -11,7 +11,7 @@ from builds import windows_only
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
                     MAIN_QUIET_SPOT, centre)
-from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, bmp_size, files,
+from program import (ABOUT_TITLE, SETTLE, TITLE, assert_back_at, blue_columns, bmp_size, files,
                      mean_difference, rgb, save_png, wait_for_file, wait_for_new_files)
 from xdisplay import wait_until
 
@@ -114,7 +114,7 @@ def test_closing_about_hides_it_and_image1_brings_the_same_one_back(opened, disp
     assert about.geometry().width == ABOUT_CLIENT[0]
 
 
-VISIBLE, ICONIC, FOREGROUND = 2, 4, 8
+VISIBLE, ICONIC = 2, 4
 SW_MINIMIZE, SW_RESTORE = 6, 9
 
 
@@ -122,7 +122,7 @@ SW_MINIMIZE, SW_RESTORE = 6, 9
 def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, tool):
     """An owned window has no taskbar button: Image1 is the only way back to it."""
     program, main, about = opened
-    place = about.geometry()
+    place, main_place = about.geometry(), main.geometry()
     window_state = tool("SNIMAR_WINDOW_STATE")
 
     def state(title: str, show_command: int = 0) -> int:
@@ -131,25 +131,14 @@ def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, to
         args = (title, str(show_command)) if show_command else (title,)
         return launch(window_state, args=args).wait_exit(60)
 
-    def wait_state(title: str, flags: int, mask: int = VISIBLE | ICONIC) -> None:
-        wait_until(lambda: state(title) & mask == flags, 60,
-                   f"Windows to see {title!r} as {flags} of {mask}")
-
     # Through Windows, not the window manager: openbox minimises a transient window's owner
     # with it and brings all of them back together, while on Windows the main window stays.
     state(ABOUT_TITLE, SW_MINIMIZE)
     about.wait_hidden()
-    # That minimise of the owner happens behind Wine's back: Wine takes it from the window
-    # manager's WM_STATE a moment later. A restore asked before would find the window not yet
-    # minimised and do nothing, and Wine's late minimise would then undo it.
-    wait_state(TITLE, VISIBLE | ICONIC)
     state(TITLE, SW_RESTORE)
-    main.wait_viewable()
-    # The click counts once Wine has taken the window manager's side of the restore as well:
-    # the window mapped, focused by openbox, and the foreground window as Wine sees it (Wine
-    # follows the X focus it is given after the map and the new WM_STATE).
-    main.activate()
-    wait_state(TITLE, VISIBLE | FOREGROUND, VISIBLE | ICONIC | FOREGROUND)
+    # openbox animates the way back from the bottom of the screen with the window already
+    # mapped: a click aimed at it on the way lands where it no longer is.
+    assert_back_at(main, main_place)
     assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == ICONIC
     assert not about.viewable()
 
