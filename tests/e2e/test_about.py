@@ -11,7 +11,7 @@ from builds import windows_only
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
                     MAIN_QUIET_SPOT, centre)
-from program import (ABOUT_TITLE, SETTLE, TITLE, blue_columns, bmp_size, files,
+from program import (ABOUT_TITLE, SETTLE, TITLE, assert_back_at, blue_columns, bmp_size, files,
                      mean_difference, rgb, save_png, wait_for_file, wait_for_new_files)
 from xdisplay import wait_until
 
@@ -122,7 +122,7 @@ SW_MINIMIZE, SW_RESTORE = 6, 9
 def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, tool):
     """An owned window has no taskbar button: Image1 is the only way back to it."""
     program, main, about = opened
-    place = about.geometry()
+    place, main_place = about.geometry(), main.geometry()
     window_state = tool("SNIMAR_WINDOW_STATE")
 
     def state(title: str, show_command: int = 0) -> int:
@@ -136,7 +136,9 @@ def test_image1_brings_a_minimised_about_window_back_restored(opened, launch, to
     state(ABOUT_TITLE, SW_MINIMIZE)
     about.wait_hidden()
     state(TITLE, SW_RESTORE)
-    main.wait_viewable()
+    # openbox animates the way back from the bottom of the screen with the window already
+    # mapped: a click aimed at it on the way lands where it no longer is.
+    assert_back_at(main, main_place)
     assert state(ABOUT_TITLE) & (VISIBLE | ICONIC) == ICONIC
     assert not about.viewable()
 

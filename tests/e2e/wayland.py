@@ -69,6 +69,7 @@ class WaylandSession:
             self.tmp = self._private("tmp")
             self.logs = self.folder / "logs"
             self.logs.mkdir()
+            self.scripts = self._copy_scripts()
             self.bus_address = ""
             self._start()
         except BaseException:
@@ -82,6 +83,26 @@ class WaylandSession:
         path.mkdir(mode=0o700)
         os.chown(path, self.uid, self.gid)
         return path
+
+    @staticmethod
+    def _readable(path: Path, text: str) -> None:
+        """Writes a file the user reads, whatever the umask."""
+        path.write_text(text)
+        path.chmod(0o644)
+
+    def _copy_scripts(self) -> Path:
+        """The harness's modules, copied where the user can read them: the checkout may be one
+        only its owner can enter (a 0700 folder, /root), and the user runs this file as the
+        tests' portal client, with what it imports."""
+        scripts = self.folder / "scripts"
+        scripts.mkdir()
+        scripts.chmod(0o755)  # whatever the umask
+        for module in HERE.glob("*.py"):
+            if module.name != "conftest.py" and not module.name.startswith("test_"):
+                copy = scripts / module.name
+                shutil.copyfile(module, copy)
+                copy.chmod(0o644)
+        return scripts
 
     def give(self, path: Path) -> Path:
         """Makes a file or folder the user's (a program's working folder)."""
@@ -140,7 +161,7 @@ class WaylandSession:
 
     def _start(self) -> None:
         config = self.folder / "bus.conf"
-        config.write_text(BUS_CONFIG.format(listen=f"unix:path={self.runtime / 'bus'}"))
+        self._readable(config, BUS_CONFIG.format(listen=f"unix:path={self.runtime / 'bus'}"))
         bus = self._spawn("dbus-daemon", ["dbus-daemon", f"--config-file={config}", "--nofork",
                                           "--nopidfile", "--print-address=1"],
                           self._base_env(), stdout=subprocess.PIPE)
@@ -168,9 +189,10 @@ class WaylandSession:
         found = self.runtime / "sway.env"
         background = self.folder / "background.png"
         background_picture(self.width, self.height).save(background)
+        background.chmod(0o644)
         config = self.folder / "sway.conf"
-        config.write_text(SWAY_CONFIG.format(width=self.width, height=self.height,
-                                             background=background, found=found))
+        self._readable(config, SWAY_CONFIG.format(width=self.width, height=self.height,
+                                                  background=background, found=found))
         env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": "1"}
@@ -245,7 +267,7 @@ class WaylandSession:
     def portal_screenshot(self) -> tuple[int, str]:
         """Asks the portal for a picture (not interactive) as a client of the session would:
         its response code and the picture's URI."""
-        code, _, uri = self.run("/usr/bin/python3", str(HERE / "wayland.py"),
+        code, _, uri = self.run("/usr/bin/python3", str(self.scripts / "wayland.py"),
                                 "screenshot").strip().partition(" ")
         return int(code), uri
 
@@ -255,7 +277,8 @@ class WaylandSession:
         """Copies the program and its locale where the user can read them (the build folder
         need not be): (executable, LOCPATH)."""
         installed = self.folder / "bin" / Path(exe).name
-        installed.parent.mkdir(mode=0o755)
+        installed.parent.mkdir()
+        installed.parent.chmod(0o755)
         shutil.copy2(exe, installed)
         installed.chmod(0o755)
         places = self.folder / "locales"
