@@ -1,29 +1,27 @@
 """What only the native Linux build has to get right: a Wayland session without the desktop's
-screenshot portal (its own error box; with one, see test_portal), capturing without shared memory, and its own font. The font is checked for both
-builds in test_startup (the text widths)."""
+screenshot portal (its own error box; with one, see test_portal), capturing without shared memory,
+an X server that goes away, no memory for the capture, and its own font. The font is checked for
+both builds in test_startup (the text widths)."""
 
 from __future__ import annotations
 
+import os
 import time
 
+import psutil
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, differing_pixels,
-                     files, press_for_shot, rgb, save_png, shot_base)
+from program import (OK_MARGIN, SETTLE, assert_back_at, assert_still, bmp_size, click_ok,
+                     differing_pixels, error_boxes, files, press_for_shot, rgb, save_png,
+                     shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
 
-
-# The box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high, 12 px above
-# the bottom edge.
-OK_HEIGHT, OK_MARGIN = 23, 12
-
-
-def error_boxes(program, window):
-    """Shown windows titled like the program, besides the main one."""
-    return [w for w in program.shown(TITLE) if w != window]
+# What a Wayland session without a portal answers to F12.
+NO_PORTAL = ("Снимок экрана не сделан: на рабочем столе нет службы снимков экрана "
+             "(xdg-desktop-portal).")
 
 
 @pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
@@ -44,16 +42,13 @@ def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, dis
     assert box.pid == program.proc.pid
     assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
     assert box.transient_for() == window.wid
-    texts = program.error_texts()
-    assert texts == ["Снимок экрана не сделан: на рабочем столе нет службы снимков экрана "
-                     "(xdg-desktop-portal)."]
+    assert program.error_texts() == [NO_PORTAL]
     assert files(folder) == set()
 
     if close == "click on OK":
-        size = box.geometry()
         box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
         assert box.stays_viewable(SETTLE)
-        box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
+        click_ok(box)
     else:
         box.key(close)
     box.wait_hidden()
@@ -91,3 +86,75 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                 assert program.running()
             finally:
                 program.stop()  # before its display goes
+
+
+@pytest.mark.parametrize("showing", ["its window", "an error box"])
+def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch, exe, display,
+                                                                         showing):
+    """The X server goes (a crash, a closed session): nothing can be shown any more, so the
+    program says so in one line of its own, naming the display, and ends, from its main loop
+    and from an error box's loop alike, instead of Xlib's English message."""
+    box = showing == "an error box"
+    with Display(display.width, display.height) as own:
+        program = launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
+                         else None)
+        try:
+            window = program.wait_for_window()
+            if box:
+                window.activate()
+                own.key("F12")
+                wait_until(lambda: error_boxes(program, window), 30, "an error box")
+            name = own.name
+            own.stop_server()
+            code = program.wait_exit(30)
+        finally:
+            program.stop()
+    stderr = program.stderr()
+    lost = f"Соединение с экраном X «{name}» потеряно, программа завершена."
+    assert program.error_texts() == ([NO_PORTAL] if box else []) + [lost], stderr
+    assert code == 1, stderr
+    assert "X connection to" not in stderr and "XIO" not in stderr, stderr
+
+
+def sanitized(exe) -> bool:
+    """A build with AddressSanitizer, which reserves far more address space than it uses."""
+    return "ASAN_OPTIONS" in os.environ or b"__asan_init" in exe.read_bytes()
+
+
+def test_no_memory_for_the_capture_is_reported_and_the_next_shot_is_written(launch, exe, folder):
+    """The capture surface, the size of the screen, is made at the first F12: with no address
+    space left for it the program says so in Russian and keeps running, and once there is, the
+    next F12 writes the shot."""
+    if sanitized(exe):
+        pytest.skip("AddressSanitizer's reservations do not go with a lowered RLIMIT_AS")
+    with Display(6144, 4096) as large:
+        program = launch(exe, on=large)
+        try:
+            window = program.wait_for_window()
+            g = window.geometry()
+            process = psutil.Process(program.proc.pid)
+            original = process.rlimit(psutil.RLIMIT_AS)
+            surface = bmp_size(large.width, large.height, 32)
+            # Room for everything but the surface: half of it.
+            process.rlimit(psutil.RLIMIT_AS,
+                           (process.memory_info().vms + surface // 2, original[1]))
+
+            window.activate()
+            large.key("F12")
+            box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+            assert_back_at(window, g)
+            assert program.error_texts() == ["Не хватает памяти для снимка экрана."]
+            assert files(folder) == set()
+            box.key("Return")
+            box.wait_hidden()
+
+            process.rlimit(psutil.RLIMIT_AS, original)
+            path, pressed, seen = press_for_shot(window, folder)
+            shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+            assert_back_at(window, g)
+            assert_still(folder, {path})
+            assert error_boxes(program, window) == []
+            assert len(program.error_texts()) == 1
+            assert program.running()
+        finally:
+            program.stop()
