@@ -121,9 +121,23 @@ def sanitized(exe) -> bool:
     return "ASAN_OPTIONS" in os.environ or b"__asan_init" in exe.read_bytes()
 
 
-def test_no_memory_for_the_capture_is_reported_and_the_next_shot_is_written(launch, exe, folder):
-    """The capture surface, the size of the screen, is made at the first F12: with no address
-    space left for it the program says so in Russian and keeps running, and once there is, the
+# Where memory runs out at F12: (case, shots written before, address space left over, the report).
+NO_MEMORY = [
+    # The surface, the size of the screen, is made at the first F12: half of it is left.
+    ("the capture surface", 0, lambda surface: surface // 2,
+     "Не хватает памяти для снимка экрана."),
+    # With the surface kept from a first shot, the file's 1 MiB buffer does not fit: what the
+    # library raises is reported in Russian as well.
+    ("the file's buffer", 1, lambda surface: 512 * 1024, "Недостаточно памяти."),
+]
+
+
+@pytest.mark.parametrize("before, room, report", [case[1:] for case in NO_MEMORY],
+                         ids=[case[0] for case in NO_MEMORY])
+def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, folder, before,
+                                                                   room, report):
+    """With the address space used up (RLIMIT_AS lowered on the running program) F12 reports it
+    in Russian, leaves no file and the program keeps running; once memory is there again the
     next F12 writes the shot."""
     if sanitized(exe):
         pytest.skip("AddressSanitizer's reservations do not go with a lowered RLIMIT_AS")
@@ -132,19 +146,19 @@ def test_no_memory_for_the_capture_is_reported_and_the_next_shot_is_written(laun
         try:
             window = program.wait_for_window()
             g = window.geometry()
+            written = {press_for_shot(window, folder)[0] for _ in range(before)}
             process = psutil.Process(program.proc.pid)
             original = process.rlimit(psutil.RLIMIT_AS)
             surface = bmp_size(large.width, large.height, 32)
-            # Room for everything but the surface: half of it.
             process.rlimit(psutil.RLIMIT_AS,
-                           (process.memory_info().vms + surface // 2, original[1]))
+                           (process.memory_info().vms + room(surface), original[1]))
 
             window.activate()
             large.key("F12")
             box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
             assert_back_at(window, g)
-            assert program.error_texts() == ["Не хватает памяти для снимка экрана."]
-            assert files(folder) == set()
+            assert program.error_texts() == [report]
+            assert files(folder) == written
             box.key("Return")
             box.wait_hidden()
 
@@ -152,7 +166,7 @@ def test_no_memory_for_the_capture_is_reported_and_the_next_shot_is_written(laun
             path, pressed, seen = press_for_shot(window, folder)
             shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
             assert_back_at(window, g)
-            assert_still(folder, {path})
+            assert_still(folder, written | {path})
             assert error_boxes(program, window) == []
             assert len(program.error_texts()) == 1
             assert program.running()
