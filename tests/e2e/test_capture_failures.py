@@ -11,7 +11,6 @@ from __future__ import annotations
 import os
 import re
 import shutil
-import string
 import subprocess
 import tempfile
 import time
@@ -178,8 +177,9 @@ def test_the_error_box_of_a_very_long_path_fits_the_screen_and_closes(cleanups, 
     """A path of some 4,000 characters, more than the screen can show in the box: the box is
     cut to the screen's height, frame included, and its OK button stays where a click reaches
     it. The line in the output keeps the whole path."""
-    # Nested folders, each within NAME_MAX, the whole path with the file's name within PATH_MAX.
-    segment = (string.ascii_lowercase * 10)[:245]
+    # Nested folders, each within NAME_MAX, the whole path with the file's name within PATH_MAX;
+    # wide letters, so that the text needs far more lines than the screen has.
+    segment = ("WM" * 123)[:245]
     folder, _ = unwritable_folder(cleanups, "/".join([segment] * 16))
     length = len(str(folder))
     assert 3900 < length < 4096 - 64, length
