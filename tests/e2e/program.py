@@ -197,6 +197,7 @@ class NativeProgram(Program):
         stop_process(self.proc, grace=5)
 
     def error_texts(self) -> list[str]:
+        """As the lines have them: a control character in a text is escaped ("\\n")."""
         prefix = f"{TITLE}: "
         return [line[len(prefix):] for line in self.stderr().splitlines()
                 if line.startswith(prefix)]
