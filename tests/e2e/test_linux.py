@@ -147,6 +147,8 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
             window = program.wait_for_window()
             g = window.geometry()
             written = {press_for_shot(window, folder)[0] for _ in range(before)}
+            # Back once the shot is done with: its buffers are freed by then.
+            assert_back_at(window, g)
             process = psutil.Process(program.proc.pid)
             original = process.rlimit(psutil.RLIMIT_AS)
             surface = bmp_size(large.width, large.height, 32)
