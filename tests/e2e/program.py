@@ -197,9 +197,26 @@ class NativeProgram(Program):
         stop_process(self.proc, grace=5)
 
     def error_texts(self) -> list[str]:
+        """As the lines have them: a control character in a text is escaped ("\\n")."""
         prefix = f"{TITLE}: "
         return [line[len(prefix):] for line in self.stderr().splitlines()
                 if line.startswith(prefix)]
+
+
+def error_boxes(program: Program, window: Window) -> list[Window]:
+    """Shown windows titled like the program, besides its main one."""
+    return [w for w in program.shown(TITLE) if w != window]
+
+
+# The native error box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high,
+# 12 px above the bottom edge.
+OK_HEIGHT, OK_MARGIN = 23, 12
+
+
+def click_ok(box: Window) -> None:
+    """Clicks the middle of the native error box's OK button."""
+    size = box.geometry()
+    box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
 
 
 # -- files --------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 """A shot that cannot be written: one error box naming the file, nothing left behind, and the
-next shot written once the cause is gone.
+next shot written once the cause is gone; natively also when the folder's name has control
+characters in it or is too long for the box.
 
 Needs root: the folder is made unwritable with ``chattr +i`` (ext4 and the like) or is a full
 tiny tmpfs. Both are undone when the test ends, the program having ended first.
@@ -17,8 +18,9 @@ from pathlib import Path
 
 import pytest
 
-from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot,
-                     shot_base)
+from builds import linux_only
+from program import (SETTLE, assert_back_at, assert_still, click_ok, error_boxes, files,
+                     press_for_shot, shot_base)
 from xdisplay import wait_until
 
 pytestmark = [
@@ -33,17 +35,20 @@ def quiet(*cmd: str) -> bool:
                           stderr=subprocess.DEVNULL, timeout=60).returncode == 0
 
 
-def unwritable_folder(stack_cleanups):
-    """An empty folder nobody, root included, can create files in; with its cure. Short paths:
-    Wine's trace of a message box keeps only the first 300 or so characters. /tmp comes last,
-    as it may be a tmpfs or an overlay, where chattr does not work."""
+def unwritable_folder(stack_cleanups, inner: str = ""):
+    """An empty folder nobody, root included, can create files in; with its cure. With ``inner``
+    (a relative path) it is that folder below a fresh one. Short paths otherwise: Wine's trace of
+    a message box keeps only the first 300 or so characters. /tmp comes last, as it may be a tmpfs
+    or an overlay, where chattr does not work."""
     parents = ["/var/tmp"]
     if os.environ.get("SNIMAR_ARTIFACTS"):
         parents.append(str(Path(os.environ["SNIMAR_ARTIFACTS"]).parent))  # the build folder
     parents.append(tempfile.gettempdir())
     for parent in parents:
-        folder = Path(tempfile.mkdtemp(prefix="shot-", dir=parent))
-        stack_cleanups.append(lambda folder=folder: shutil.rmtree(folder))
+        top = Path(tempfile.mkdtemp(prefix="shot-", dir=parent))
+        stack_cleanups.append(lambda top=top: shutil.rmtree(top))
+        folder = top / inner
+        folder.mkdir(parents=True, exist_ok=True)
         if quiet("chattr", "+i", str(folder)):
             stack_cleanups.append(lambda folder=folder: quiet("chattr", "-i", str(folder)))
             try:
@@ -67,15 +72,22 @@ def full_tmpfs(stack_cleanups):
                                           check=True)
 
 
-@pytest.fixture(params=[unwritable_folder, full_tmpfs], ids=["unwritable folder", "full disk"])
-def failing(request):
-    """(folder, cure): a folder where a shot cannot be written, undone last."""
-    cleanups: list = []
+@pytest.fixture
+def cleanups():
+    """Steps that undo what a test set up, run last first when it ends: ask for it before
+    ``launch``, so that the program has ended by then."""
+    steps: list = []
     try:
-        yield request.param(cleanups)
+        yield steps
     finally:
-        for cleanup in reversed(cleanups):
-            cleanup()
+        for step in reversed(steps):
+            step()
+
+
+@pytest.fixture(params=[unwritable_folder, full_tmpfs], ids=["unwritable folder", "full disk"])
+def failing(request, cleanups):
+    """(folder, cure): a folder where a shot cannot be written, undone last."""
+    return request.param(cleanups)
 
 
 def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe, display):
@@ -85,8 +97,7 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
     g = window.geometry()
 
     def boxes():
-        """Shown windows titled like the program, besides the main one: error boxes."""
-        return [w for w in program.shown(TITLE) if w != window]
+        return error_boxes(program, window)
 
     window.activate()
     pressed = time.time()
@@ -122,3 +133,77 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
     assert_back_at(window, g)
     assert_still(folder, {path})
     assert boxes() == []
+
+
+@linux_only
+def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(cleanups, launch, exe,
+                                                                           display):
+    """The native program writes each report as one line of its output too, where a journal
+    keeps it: a newline or a terminal's escape in a folder's name is written as an escape, so
+    the line stays whole, names the path, and colours nobody's terminal."""
+    # A newline and a terminal's colour sequence, and how the line writes them.
+    inner, written = "две\nстроки\x1b[31m", "две\\nстроки\\x1b[31m"
+    folder, _ = unwritable_folder(cleanups, inner)
+    program = launch(exe, cwd=folder)
+    window = program.wait_for_window()
+    g = window.geometry()
+
+    window.activate()
+    pressed = time.time()
+    display.key("F12")
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    seen = time.time()
+    assert_back_at(window, g)
+
+    texts = program.error_texts()
+    assert len(texts) == 1, texts
+    match = re.fullmatch(r"Не удалось создать файл «([^»]*)»\. (\S.*)", texts[0])
+    assert match, f"no «path». reason in {texts[0]!r}"
+    directory, _, name = match.group(1).rpartition(program.SEPARATOR)
+    assert directory == f"{program.path_text(folder.parent)}/{written}"
+    shot_base(name, "ru_RU.UTF-8", pressed, seen)
+    assert "\x1b" not in program.stderr()
+
+    box.key("Return")
+    box.wait_hidden()
+    assert_back_at(window, g)
+    assert files(folder) == set()
+    assert program.running()
+
+
+@linux_only
+def test_the_error_box_of_a_very_long_path_fits_the_screen_and_closes(cleanups, launch, exe,
+                                                                      display):
+    """A path of some 4,000 characters, more than the screen can show in the box: the box is
+    cut to the screen's height, frame included, and its OK button stays where a click reaches
+    it. The line in the output keeps the whole path."""
+    # Nested folders, each within NAME_MAX, the whole path with the file's name within PATH_MAX;
+    # wide letters, so that the text needs far more lines than the screen has.
+    segment = ("WM" * 123)[:245]
+    folder, _ = unwritable_folder(cleanups, "/".join([segment] * 16))
+    length = len(str(folder))
+    assert 3900 < length < 4096 - 64, length
+    program = launch(exe, cwd=folder)
+    window = program.wait_for_window()
+    g = window.geometry()
+
+    window.activate()
+    display.key("F12")
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    assert_back_at(window, g)
+    texts = program.error_texts()
+    assert len(texts) == 1 and f"«{program.path_text(folder)}/" in texts[0], texts
+
+    left, top, right, bottom = box.frame()
+    assert 0 <= left and right <= display.width, box.frame()
+    assert 0 <= top and bottom <= display.height, box.frame()
+    # Not a short box either: the text fills what the screen has room for.
+    assert bottom - top > display.height // 2, box.frame()
+
+    click_ok(box)
+    box.wait_hidden()
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [], "a second box"
+    assert_back_at(window, g)
+    assert files(folder) == set()
+    assert program.running()

@@ -1,6 +1,7 @@
 """What only the native Linux build has to get right: a Wayland session without the desktop's
-screenshot portal (its own error box; with one, see test_portal), capturing without shared memory, and its own font. The font is checked for both
-builds in test_startup (the text widths). And a program ended during its write: the file is
+screenshot portal (its own error box; with one, see test_portal), capturing without shared memory,
+an X server that goes away, no memory for the capture, and its own font. The font is checked for
+both builds in test_startup (the text widths). And a program ended during its write: the file is
 unnamed until complete, so nothing stays."""
 
 from __future__ import annotations
@@ -11,24 +12,20 @@ import time
 from pathlib import Path
 from typing import Optional
 
+import psutil
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, differing_pixels,
-                     files, press_for_shot, rgb, save_png, shot_base)
+from program import (OK_MARGIN, SETTLE, assert_back_at, assert_still, bmp_size, click_ok,
+                     differing_pixels, error_boxes, files, press_for_shot, rgb, save_png,
+                     shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
 
-
-# The box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high, 12 px above
-# the bottom edge.
-OK_HEIGHT, OK_MARGIN = 23, 12
-
-
-def error_boxes(program, window):
-    """Shown windows titled like the program, besides the main one."""
-    return [w for w in program.shown(TITLE) if w != window]
+# What a Wayland session without a portal answers to F12.
+NO_PORTAL = ("Снимок экрана не сделан: на рабочем столе нет службы снимков экрана "
+             "(xdg-desktop-portal).")
 
 
 @pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
@@ -49,16 +46,13 @@ def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, dis
     assert box.pid == program.proc.pid
     assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
     assert box.transient_for() == window.wid
-    texts = program.error_texts()
-    assert texts == ["Снимок экрана не сделан: на рабочем столе нет службы снимков экрана "
-                     "(xdg-desktop-portal)."]
+    assert program.error_texts() == [NO_PORTAL]
     assert files(folder) == set()
 
     if close == "click on OK":
-        size = box.geometry()
         box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
         assert box.stays_viewable(SETTLE)
-        box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
+        click_ok(box)
     else:
         box.key(close)
     box.wait_hidden()
@@ -140,3 +134,91 @@ def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
                 assert path.stat().st_size == bmp_size(large.width, large.height, 32)
         finally:
             program.stop()  # before its display goes
+
+
+@pytest.mark.parametrize("showing", ["its window", "an error box"])
+def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch, exe, display,
+                                                                         showing):
+    """The X server goes (a crash, a closed session): nothing can be shown any more, so the
+    program says so in one line of its own, naming the display, and ends, from its main loop
+    and from an error box's loop alike, instead of Xlib's English message."""
+    box = showing == "an error box"
+    with Display(display.width, display.height) as own:
+        program = launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
+                         else None)
+        try:
+            window = program.wait_for_window()
+            if box:
+                window.activate()
+                own.key("F12")
+                wait_until(lambda: error_boxes(program, window), 30, "an error box")
+            name = own.name
+            own.stop_server()
+            code = program.wait_exit(30)
+        finally:
+            program.stop()
+    stderr = program.stderr()
+    lost = f"Соединение с экраном X «{name}» потеряно, программа завершена."
+    assert program.error_texts() == ([NO_PORTAL] if box else []) + [lost], stderr
+    assert code == 1, stderr
+    assert "X connection to" not in stderr and "XIO" not in stderr, stderr
+
+
+def sanitized(exe) -> bool:
+    """A build with AddressSanitizer, which reserves far more address space than it uses."""
+    return "ASAN_OPTIONS" in os.environ or b"__asan_init" in exe.read_bytes()
+
+
+# Where memory runs out at F12: (case, shots written before, address space left over, the report).
+NO_MEMORY = [
+    # The surface, the size of the screen, is made at the first F12: half of it is left.
+    ("the capture surface", 0, lambda surface: surface // 2,
+     "Не хватает памяти для снимка экрана."),
+    # With the surface kept from a first shot, the file's 1 MiB buffer does not fit: what the
+    # library raises is reported in Russian as well.
+    ("the file's buffer", 1, lambda surface: 512 * 1024, "Недостаточно памяти."),
+]
+
+
+@pytest.mark.parametrize("before, room, report", [case[1:] for case in NO_MEMORY],
+                         ids=[case[0] for case in NO_MEMORY])
+def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, folder, before,
+                                                                   room, report):
+    """With the address space used up (RLIMIT_AS lowered on the running program) F12 reports it
+    in Russian, leaves no file and the program keeps running; once memory is there again the
+    next F12 writes the shot."""
+    if sanitized(exe):
+        pytest.skip("AddressSanitizer's reservations do not go with a lowered RLIMIT_AS")
+    with Display(6144, 4096) as large:
+        program = launch(exe, on=large)
+        try:
+            window = program.wait_for_window()
+            g = window.geometry()
+            written = {press_for_shot(window, folder)[0] for _ in range(before)}
+            # Back once the shot is done with: its buffers are freed by then.
+            assert_back_at(window, g)
+            process = psutil.Process(program.proc.pid)
+            original = process.rlimit(psutil.RLIMIT_AS)
+            surface = bmp_size(large.width, large.height, 32)
+            process.rlimit(psutil.RLIMIT_AS,
+                           (process.memory_info().vms + room(surface), original[1]))
+
+            window.activate()
+            large.key("F12")
+            box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+            assert_back_at(window, g)
+            assert program.error_texts() == [report]
+            assert files(folder) == written
+            box.key("Return")
+            box.wait_hidden()
+
+            process.rlimit(psutil.RLIMIT_AS, original)
+            path, pressed, seen = press_for_shot(window, folder)
+            shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+            assert_back_at(window, g)
+            assert_still(folder, written | {path})
+            assert error_boxes(program, window) == []
+            assert len(program.error_texts()) == 1
+            assert program.running()
+        finally:
+            program.stop()

@@ -226,6 +226,17 @@ class Display:
         self._procs.clear()
         self._stack.close()
 
+    def stop_server(self) -> None:
+        """Stops the X server itself, by its PID, as a crash or a closed session would: every
+        client loses its connection. Only a display of its own; ``close`` still tidies up."""
+        if not self._procs:
+            raise RuntimeError(f"{self.name} is somebody else's display")
+        if self.x is not None:
+            with contextlib.suppress(Exception):
+                self.x.close()
+            self.x = None
+        stop_process(self._procs[0])
+
     def __enter__(self) -> "Display":
         return self
 

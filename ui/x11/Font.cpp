@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -88,12 +89,23 @@ Font::Font(Font&&) noexcept = default;
 Font& Font::operator=(Font&&) noexcept = default;
 
 TextSize Font::Measure(std::u16string_view text) const {
-    const std::string utf8 = base::ToUtf8(text);
-    XGlyphInfo extents{};
-    XftTextExtentsUtf8(x11::X().display, native_->font.get(),
-                       reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()),
-                       &extents);
-    return {extents.xOff, native_->height};
+    // Xft adds the advances up in a 16-bit field, which a long path overflows (some 3,000 wide
+    // letters at 11 px): pieces short enough for it, added up here. Xft does not kern, so the
+    // pieces' sum is the whole's width.
+    constexpr std::size_t kPiece = 256;
+    int width = 0;
+    while (!text.empty()) {
+        std::size_t length = std::min(text.size(), kPiece);
+        if (length < text.size() && text[length] >= 0xDC00 && text[length] <= 0xDFFF) --length;
+        const std::string utf8 = base::ToUtf8(text.substr(0, length));
+        XGlyphInfo extents{};
+        XftTextExtentsUtf8(x11::X().display, native_->font.get(),
+                           reinterpret_cast<const FcChar8*>(utf8.data()),
+                           static_cast<int>(utf8.size()), &extents);
+        width += extents.xOff;
+        text.remove_prefix(length);
+    }
+    return {width, native_->height};
 }
 
 }  // namespace ui
