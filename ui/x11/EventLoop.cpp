@@ -61,7 +61,10 @@ void RunUntil(const std::function<bool()>& done) {
             const auto deadline = source->Deadline();
             if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
         }
+        // Xlib may hold events it has read from the socket already (while sending, or behind a
+        // request it has not heard back on), and poll never hears of those: look once more.
         XFlush(display);
+        if (XEventsQueued(display, QueuedAfterReading) > 0) continue;
         if (::poll(files.data(), files.size(), WaitMs(earliest)) < 0 && errno != EINTR) break;
 
         const auto now = Clock::now();
