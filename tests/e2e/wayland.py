@@ -10,6 +10,7 @@ Run as a script by that user, it is also the tests' portal client:
 
 from __future__ import annotations
 
+import fcntl
 import os
 import pwd
 import shutil
@@ -35,6 +36,9 @@ LIBEXEC = Path("/usr/libexec")
 # Where the wlroots back end always writes the picture it answers with (its own fixed name, not
 # under TMPDIR): the one place of the machine's /tmp the session writes to.
 PORTAL_PICTURE = Path("/tmp/out.png")
+# Held by the one session of the machine that may use that picture: another test run's session
+# waits for it, rather than write, read or delete the same file meanwhile.
+PORTAL_PICTURE_LOCK = Path("/tmp/snimar-portal-picture.lock")
 
 # sway as it comes (it tiles windows, but for dialogs and fixed-size ones), except that a
 # client's request to activate a window (what the tests' xdotool sends) is granted. The first
@@ -60,6 +64,9 @@ class WaylandSession:
         self.uid, self.gid = entry.pw_uid, entry.pw_gid
         self._procs: dict[str, subprocess.Popen] = {}
         self._logs: dict[str, object] = {}
+        self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
+                                     0o600)
+        fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
         self.folder = Path(tempfile.mkdtemp(prefix="snimar-wayland-"))
         try:
             self.folder.chmod(0o755)
@@ -318,6 +325,9 @@ class WaylandSession:
         shutil.rmtree(self.folder, ignore_errors=True)
         if self.bus_address:  # it started: the portal may have written its picture
             PORTAL_PICTURE.unlink(missing_ok=True)
+        if self._picture_lock >= 0:
+            os.close(self._picture_lock)  # the lock goes with it
+            self._picture_lock = -1
 
     def __enter__(self) -> "WaylandSession":
         return self
