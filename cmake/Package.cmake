@@ -1,11 +1,12 @@
 # The Debian package of the Linux build, made after a build by
 #   cpack --config build/linux/CPackConfig.cmake -B <folder>
-# It holds whatever the install() rules lay out: the program, its menu entry and its icons.
+# It holds whatever the install() rules lay out: the program and its `snimar` link, its menu entry,
+# its icons, its manual pages, and the copyright, changelog and lintian overrides (package/).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME snimar)
 set(CPACK_PACKAGE_VERSION 1.1)
 set(CPACK_PACKAGE_VENDOR "Snimar")
-set(CPACK_PACKAGE_CONTACT "Maintainer <maintainer@example.invalid>")
+set(CPACK_PACKAGE_CONTACT "Snimar team <team@snimar.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -22,7 +23,12 @@ overwrites another. The window can hide in the notification area.
 Нажмите F12 в маленьком окне программы, и весь экран сохранится в файл BMP в
 текущей папке под именем из даты и времени; снимок никогда не затирает другой.
 Окно можно убрать в область уведомлений.")
-# The libraries the program needs, read from the built executable when dpkg-dev is there.
+# The windows are laid out for Tahoma, which the program takes from fonts-wine (without it the
+# texts are cut); xdg-open opens the About window's address, and nothing else needs it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The libraries the program needs, read from the built executable when dpkg-dev is there, go
+# before fonts-wine.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS AND TARGET snimar)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/PackageDepends.cmake
