@@ -333,6 +333,12 @@ def rgb(path: Path) -> numpy.ndarray:
         return numpy.asarray(picture.convert("RGB"))
 
 
+def pattern(width: int, height: int) -> numpy.ndarray:
+    """Every pixel different from its neighbours, no two rows or columns alike."""
+    y, x = numpy.mgrid[0:height, 0:width]
+    return numpy.stack([(x * 7) % 256, (y * 5) % 256, (x + 3 * y) % 256], axis=2).astype(numpy.uint8)
+
+
 def differing_pixels(a: numpy.ndarray, b: numpy.ndarray) -> int:
     return int(numpy.count_nonzero((a != b).any(axis=2)))
 

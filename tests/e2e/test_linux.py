@@ -1,8 +1,8 @@
 """What only the native Linux build has to get right: a Wayland session without the desktop's
 screenshot portal (its own error box; with one, see test_portal), capturing without shared memory,
-an X server that goes away, no memory for the capture, and its own font. The font is checked for
-both builds in test_startup (the text widths). And a program ended during its write: the file is
-unnamed until complete, so nothing stays."""
+the primary RandR monitor as the screen, an X server that goes away, no memory for the capture,
+and its own font. The font is checked for both builds in test_startup (the text widths). And a
+program ended during its write: the file is unnamed until complete, so nothing stays."""
 
 from __future__ import annotations
 
@@ -16,9 +16,9 @@ import psutil
 import pytest
 
 from builds import linux_only
-from program import (OK_MARGIN, SETTLE, assert_back_at, assert_still, bmp_size, click_ok,
-                     differing_pixels, error_boxes, files, press_for_shot, rgb, save_png,
-                     shot_base)
+from program import (OK_MARGIN, SETTLE, assert_back_at, assert_still, bmp_header, bmp_size,
+                     click_ok, differing_pixels, error_boxes, files, pattern, press_for_shot, rgb,
+                     save_png, shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
@@ -87,6 +87,52 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                     save_png(picture, artifacts / "test_linux/no-shm-shot.png")
                     save_png(background, artifacts / "test_linux/no-shm-background.png")
                 assert differing == 0, "pixels of the shot differ from the screen"
+                assert program.running()
+            finally:
+                program.stop()  # before its display goes
+
+
+# Screens the desktop divides into monitors by hand: (screen size, monitors as (name, x, y,
+# width, height, primary)). The primary one is the screen, origin and size.
+MONITORS = {
+    "primary on the right": ((3840, 1080), [("LEFT", 0, 0, 1920, 1080, False),
+                                            ("RIGHT", 1920, 0, 1920, 1080, True)]),
+    "primary inside, off both edges": ((1600, 1200), [("TOP", 0, 0, 1600, 400, False),
+                                                      ("MIDDLE", 400, 300, 800, 600, True)]),
+}
+
+
+@pytest.mark.parametrize("size, monitors", MONITORS.values(), ids=MONITORS.keys())
+def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, folder, artifacts,
+                                                                size, monitors):
+    """A desktop may make one monitor of two outputs (a tiled panel) or cut one output in parts:
+    Windows captures its primary display alone, so the shot is exactly the primary monitor's part
+    of the screen, pixel for pixel."""
+    with Display(*size) as divided:
+        for monitor in monitors:
+            divided.define_monitor(*monitor)
+        _, x, y, width, height, _ = next(m for m in monitors if m[5])
+        with divided.pictured_root(pattern(*size)):
+            background = divided.grab()
+            primary = background[y:y + height, x:x + width]
+            # The screen's origin looks otherwise: a shot from there shows.
+            assert differing_pixels(background[:height, :width], primary) > 0
+            program = launch(exe, on=divided)
+            try:
+                window = program.wait_for_window()
+                g = window.geometry()
+                path, pressed, seen = press_for_shot(window, folder,
+                                                     size=bmp_size(width, height, 32))
+                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+                assert_back_at(window, g)
+                header = bmp_header(path)
+                assert (header["width"], header["height"]) == (width, height)
+                picture = rgb(path)
+                differing = differing_pixels(picture, primary)
+                if differing:
+                    save_png(picture, artifacts / "test_linux/monitor-shot.png")
+                    save_png(background, artifacts / "test_linux/monitor-background.png")
+                assert differing == 0, "pixels of the shot differ from the primary monitor"
                 assert program.running()
             finally:
                 program.stop()  # before its display goes

@@ -15,9 +15,9 @@ import numpy
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot, rgb,
-                     save_png)
-from xdisplay import die_with_parent, stop_process, wait_until
+from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files, pattern,
+                     press_for_shot, rgb, save_png)
+from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 pytestmark = linux_only
 
@@ -72,12 +72,6 @@ def portal(bus):
         p.close()
 
 
-def pattern(width: int, height: int) -> numpy.ndarray:
-    """Every pixel different from its neighbours, no two rows or columns alike."""
-    y, x = numpy.mgrid[0:height, 0:width]
-    return numpy.stack([(x * 7) % 256, (y * 5) % 256, (x + 3 * y) % 256], axis=2).astype(numpy.uint8)
-
-
 def test_f12_writes_the_portals_picture_and_deletes_its_file(launch, exe, display, folder, bus,
                                                             portal, artifacts, tmp_path):
     expected = pattern(display.width, display.height)
@@ -103,6 +97,33 @@ def test_f12_writes_the_portals_picture_and_deletes_its_file(launch, exe, displa
     assert calls[0] != calls[1], "one request path for two requests"
     assert program.error_texts() == []
     assert_still(folder, set(shots))
+
+
+@pytest.mark.parametrize("scale", [1, 2], ids=["as large", "at twice the size"])
+def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
+        launch, exe, folder, portal, artifacts, tmp_path, scale):
+    """The portal shows the whole desktop, where Xwayland's RandR monitors are its outputs: the
+    shot is the primary one's part alone, the same part F12 writes on X."""
+    with Display(3840, 1080) as divided:
+        divided.define_monitor("LEFT", 0, 0, 1920, 1080)
+        divided.define_monitor("RIGHT", 1920, 0, 1920, 1080, primary=True)
+        desktop = pattern(3840 * scale, 1080 * scale)
+        fake = portal("ok", save_png(desktop, tmp_path / "desktop.png"))
+        expected = desktop[::scale, 1920 * scale::scale]  # nearest pixels of the right half
+        program = launch(exe, on=divided, env=WAYLAND)
+        try:
+            window = program.wait_for_window()
+            g = window.geometry()
+            path, _, _ = press_for_shot(window, folder, size=bmp_size(1920, 1080, 32))
+            assert_back_at(window, g)
+            got = rgb(path)
+            if not numpy.array_equal(got, expected):
+                save_png(got, artifacts / "test_portal/monitor-shot.png")
+            assert numpy.array_equal(got, expected), "the shot is not the primary monitor's part"
+            assert len(fake.calls()) == 1
+            assert program.error_texts() == []
+        finally:
+            program.stop()  # before its display goes
 
 
 @pytest.mark.parametrize("answer, text", [

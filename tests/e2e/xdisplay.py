@@ -368,6 +368,39 @@ class Display:
         return numpy.ascontiguousarray(pixels[:, :, 2::-1])  # BGRX in memory
 
     @contextlib.contextmanager
+    def pictured_root(self, pixels: numpy.ndarray):
+        """An RGB array of the screen's size as the root window's background (depth 24)."""
+        height, width, _ = pixels.shape
+        bgrx = numpy.zeros((height, width, 4), numpy.uint8)
+        bgrx[..., :3] = pixels[..., ::-1]
+        pixmap = self.root.create_pixmap(width, height, self.depth)
+        gc = pixmap.create_gc()
+        # In strips: a core request holds at most 256 KiB.
+        rows = max(1, (1 << 18) // (4 * width) - 1)
+        for top in range(0, height, rows):
+            strip = bgrx[top:top + rows]
+            pixmap.put_image(gc, 0, top, width, len(strip), Xlib.X.ZPixmap, self.depth, 0,
+                             strip.tobytes())
+        self.root.change_attributes(background_pixmap=pixmap)
+        self.root.clear_area()
+        gc.free()
+        pixmap.free()  # the root keeps its background
+        self.x.sync()
+        try:
+            yield
+        finally:
+            self.tool("xsetroot", "-solid", "black", check=False)
+
+    def define_monitor(self, name: str, x: int, y: int, width: int, height: int,
+                       primary: bool = False) -> None:
+        """A RandR monitor on no output, as a desktop defines one for a panel driven through two
+        outputs or for a part of one (``xrandr --setmonitor``). It lasts as long as the server
+        (Xvfb runs with -noreset): for a display of the test's own."""
+        size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
+        self.tool("xrandr", "--setmonitor", ("*" if primary else "") + name,
+                  f"{size}+{x}+{y}", "none")
+
+    @contextlib.contextmanager
     def patterned_root(self):
         """A fine two-colour grid on the root window: unlike the program's black window, and any
         shift or scaling of a screen copy shows."""

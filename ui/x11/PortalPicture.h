@@ -21,7 +21,7 @@ struct ScreenLayout {
 };
 
 // The box of a width × height picture that shows `box` of the X screen (root coordinates). The
-// picture is of the primary output alone when it has that size; of the whole X screen, maybe at
+// picture is of the primary monitor alone when it has that size; of the whole X screen, maybe at
 // another scale, when it has the screen's shape; otherwise nothing says which part is which, and
 // the whole picture is taken.
 base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box);
