@@ -25,6 +25,11 @@ public:
     // Shows the form, or brings it to the front when it is shown already.
     void Show();
     void Hide();
+    // Minimises the form: it keeps its place in the desktop's task list and comes back from
+    // there. A hidden form goes there without being seen in between. Where the window manager
+    // cannot minimise, the form stays as it is.
+    void Minimize();
+    // Shown, minimised or not.
     bool Visible() const;
     bool IsMainForm() const;
 
@@ -34,6 +39,8 @@ public:
     // A key pressed while the form itself has the keyboard focus. Setting key to 0 stops the
     // system's own handling of it.
     std::function<void(KeyCode& key, ShiftState shift)> OnKeyDown;
+    // The minimised form was brought back, by the user from the task list or by Show.
+    std::function<void()> OnRestore;
 
     struct Native;
     Native& GetNative() const noexcept { return *native_; }

@@ -19,8 +19,14 @@ public:
     // when the taskbar comes. Removing it throws when the system refuses.
     void SetVisible(bool visible);
 
+    // Whether a notification area is there to show the icon in now. Without one, a window
+    // hidden behind the icon could not be brought back.
+    bool AreaPresent() const;
+
     // A left click on the icon.
     std::function<void()> OnClick;
+    // A notification area came or went.
+    std::function<void()> OnAreaChange;
 
     struct Native;
 

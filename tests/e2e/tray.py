@@ -1,6 +1,6 @@
-"""The notification area as the tests see it, per build: Wine's own tray window, or our watcher
-on the session bus standing in for a panel, for the native program's StatusNotifierItem. Both count the icons
-shown and click the program's one."""
+"""The notification area as the tests see it: Wine's own tray window for the Windows build; for
+the native one, our watcher on the session bus standing in for a panel (StatusNotifierItem), or
+trayer's system tray (XEmbed). Each counts the icons shown and clicks the program's one."""
 
 from __future__ import annotations
 
@@ -8,7 +8,7 @@ import time
 
 import dbus
 
-from trayhosts import ITEM, SessionBus, SniWatcher
+from trayhosts import ITEM, SessionBus, SniWatcher, Trayer, embedded_windows
 from xdisplay import Display
 
 
@@ -55,6 +55,12 @@ class StatusNotifierTray:
         """A panel that quits and starts again."""
         self.watcher.restart()
 
+    def stop(self) -> None:
+        self.watcher.stop()
+
+    def start(self) -> None:
+        self.watcher.start()
+
     def items(self) -> list[str]:
         """The registered items whose bus name is still there."""
         return [item for item in self.watcher.items()
@@ -91,3 +97,37 @@ class StatusNotifierTray:
 
     def close(self) -> None:
         self.watcher.stop()
+
+
+class SystemTray:
+    """The freedesktop system tray (XEmbed) of trayer, where the icon of a program titled
+    ``title`` docks as a window of its own."""
+
+    def __init__(self, display: Display, title: str):
+        self.display = display
+        self.title = title
+        self.trayer = Trayer(display)
+
+    def stop(self) -> None:
+        self.trayer.stop()
+
+    def start(self) -> None:
+        self.trayer.start()
+
+    def _docked(self) -> list[dict]:
+        return [icon for icon in embedded_windows(self.display, self.title)
+                if icon["viewable"] and icon["parent"] != self.display.root.id]
+
+    def icons(self) -> int:
+        return len(self._docked())
+
+    def click(self, button: int = 1, repeat: int = 1) -> None:
+        docked = self._docked()
+        assert len(docked) == 1, f"one icon to click, not {docked}"
+        icon = docked[0]
+        self.display.xdotool("mousemove", str(icon["x"] + icon["width"] // 2),
+                             str(icon["y"] + icon["height"] // 2),
+                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+
+    def close(self) -> None:
+        self.trayer.stop()

@@ -22,6 +22,7 @@ import Xlib.X
 import Xlib.protocol.display
 import Xlib.protocol.event
 import Xlib.Xatom
+import Xlib.Xutil
 
 DEFAULT_TIMEOUT = 30.0
 POLL = 0.05
@@ -443,6 +444,11 @@ class Window:
         return [self.display.x.get_atom_name(atom)
                 for atom in self.display._ids(self.xwin, "_NET_WM_WINDOW_TYPE")]
 
+    def states(self) -> list[str]:
+        """Its _NET_WM_STATE names ("_NET_WM_STATE_HIDDEN")."""
+        return [self.display.x.get_atom_name(atom)
+                for atom in self.display._ids(self.xwin, "_NET_WM_STATE")]
+
     def transient_for(self) -> Optional[int]:
         """The id of the window it is transient for (WM_TRANSIENT_FOR), if any."""
         ids = self.display._ids(self.xwin, "WM_TRANSIENT_FOR")
@@ -460,6 +466,11 @@ class Window:
         except Xlib.error.XError:
             return None
         return Geometry(place.x, place.y, size.width, size.height, state == Xlib.X.IsViewable)
+
+    def iconic(self) -> bool:
+        """Minimised, as the window manager says in WM_STATE."""
+        state = self.display._ids(self.xwin, "WM_STATE")
+        return bool(state) and state[0] == Xlib.Xutil.IconicState
 
     def viewable(self) -> bool:
         geometry = self.geometry()

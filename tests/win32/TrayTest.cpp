@@ -7,6 +7,7 @@
 
 #include "ReportCatcher.h"
 #include "ui/Application.h"
+#include "ui/win32/Native.h"
 #include "windows/Снимарь2/TForm2.h"
 
 namespace {
@@ -41,6 +42,20 @@ TEST(Tray, TheWayThereAndBackShowsTheWindowAgainWithTheSurfaceSizedToTheScreen) 
     EXPECT_FALSE(Form2->Visible());
     ReportCatcher catcher;
     ui::App().Dispatch([] { Form2->TrayIcon1Click(); });
+    EXPECT_FALSE(catcher.Finish());
+    EXPECT_TRUE(Form2->Visible());
+    EXPECT_FALSE(Form2->TrayIcon1.Visible());
+    EXPECT_EQ(Form2->Image2.Width(), ::GetSystemMetrics(SM_CXSCREEN));
+    Form2->Hide();
+}
+
+TEST(Tray, AWindowRestoredFromTheTaskbarLeavesTheTrayAsTheIconsClickDoes) {
+    Form2->Show();
+    Form2->Image2.SetWidth(10);
+    Form2->Image4Click();
+    Form2->Minimize();
+    ReportCatcher catcher;
+    ::ShowWindow(ui::WindowOf(*Form2), SW_RESTORE);
     EXPECT_FALSE(catcher.Finish());
     EXPECT_TRUE(Form2->Visible());
     EXPECT_FALSE(Form2->TrayIcon1.Visible());

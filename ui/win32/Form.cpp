@@ -107,6 +107,8 @@ void Form::Show() {
 
 void Form::Hide() { ::ShowWindow(WindowOf(*this), SW_HIDE); }
 
+void Form::Minimize() { ::ShowWindow(WindowOf(*this), SW_MINIMIZE); }
+
 bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE; }
 
 bool Form::IsMainForm() const { return App().MainForm() == this; }
@@ -241,6 +243,13 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<LRESULT>(
                 ::GetSysColorBrush(win32::ColourIndex(colours->background)));
         }
+        case WM_SIZE:
+            if (wParam == SIZE_MINIMIZED) {
+                minimised = true;
+            } else if (std::exchange(minimised, false) && form.OnRestore) {
+                app.Dispatch(form.OnRestore);
+            }
+            break;
         case WM_SYSCOLORCHANGE: ::InvalidateRect(hwnd, nullptr, FALSE); break;
         case WM_SETTINGCHANGE:
             if (form.IsMainForm()) app.Dispatch([&app] { app.SettingsChanged(); });

@@ -71,6 +71,7 @@ struct Form::Native {
     std::vector<Timer*> timers;
     GraphicControl* mouseTarget = nullptr;  // the control a left press landed on
     ClickRule click;
+    bool minimised = false;
 };
 
 HWND WindowOf(const Form& form) noexcept;

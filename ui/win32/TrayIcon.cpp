@@ -103,6 +103,10 @@ void TrayIcon::SetVisible(bool visible) {
     }
 }
 
+// The taskbar's notification area always comes back when Explorer restarts ("TaskbarCreated"),
+// so a window hidden behind the icon is never lost.
+bool TrayIcon::AreaPresent() const { return true; }
+
 void TrayIcon::OnMouse(MouseEvent event) {
     if (click_.Feed(event) && OnClick) OnClick();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "base/Error.h"
 #include "ui/Application.h"
@@ -19,7 +20,8 @@ namespace ui {
 namespace {
 
 constexpr long kFormEvents = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                             PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                             PointerMotionMask | StructureNotifyMask | FocusChangeMask |
+                             PropertyChangeMask;  // WM_STATE: minimised and back
 
 void SetIcon(::Window window, std::string_view name) {
     // Every form of the program shows the same few icons: each is decoded once.
@@ -53,20 +55,6 @@ void AskWindowManager(::Window window, const char* message, long a0, long a1 = 0
     XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-bool Iconic(::Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom wmState = x11::AtomOf("WM_STATE");
-    const bool read = XGetWindowProperty(x11::X().display, window, wmState, 0, 2, False, wmState,
-                                         &type, &format, &count, &after, &data) == Success;
-    const bool iconic = read && data && format == 32 && count > 0 &&
-                        *reinterpret_cast<const long*>(data) == IconicState;
-    x11::FreeXData(data);
-    return iconic;
-}
-
 XIM InputMethod() {
     static const XIM method = XOpenIM(x11::X().display, nullptr, nullptr, nullptr);
     return method;
@@ -75,6 +63,49 @@ XIM InputMethod() {
 }  // namespace
 
 ::Window WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
+
+long Form::Native::WmState() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = x11::AtomOf("WM_STATE");
+    const bool read = XGetWindowProperty(x11::X().display, window.get(), wmState, 0, 2, False,
+                                         wmState, &type, &format, &count, &after, &data) == Success;
+    const long state =
+        read && data && format == 32 && count > 0 ? *reinterpret_cast<const long*>(data) : -1;
+    x11::FreeXData(data);
+    return state;
+}
+
+void Form::Native::SetInitialState(int state) {
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint | WindowGroupHint;
+    hints.input = True;
+    hints.initial_state = state;
+    const Form* mainForm = App().MainForm();
+    hints.window_group = mainForm ? WindowOf(*mainForm) : window.get();
+    XSetWMHints(x11::X().display, window.get(), &hints);
+    initialState = state;
+}
+
+void Form::Native::PlaceAsBefore() {
+    if (!placed) return;
+    // Back where it was when hidden, not wherever a new window would go.
+    const auto& x = x11::X();
+    XSizeHints size{};
+    size.flags = USPosition | PWinGravity;
+    size.x = placed->x;
+    size.y = placed->y;
+    size.win_gravity = StaticGravity;
+    XSetWMNormalHints(x.display, window.get(), &size);
+    XMoveWindow(x.display, window.get(), placed->x, placed->y);
+}
+
+void Form::Native::OnWmState() {
+    const bool wasIconic = std::exchange(iconic, WmState() == IconicState);
+    if (wasIconic && !iconic && shown && form.OnRestore) App().Dispatch(form.OnRestore);
+}
 
 Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) {
     Application& app = App();
@@ -101,12 +132,7 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     const ::Window window = native.window.get();
     x11::SetIdentity(window, base::ToUtf8(layout.caption));
 
-    XWMHints hints{};
-    hints.flags = InputHint | StateHint | WindowGroupHint;
-    hints.input = True;
-    hints.initial_state = NormalState;
-    hints.window_group = mainForm ? WindowOf(*mainForm) : window;
-    XSetWMHints(x.display, window, &hints);
+    native.SetInitialState(NormalState);
     if (mainForm) {
         // Belongs to the main window: kept above it, minimised with it, no taskbar entry.
         XSetTransientForHint(x.display, window, WindowOf(*mainForm));
@@ -148,20 +174,12 @@ void Form::Show() {
     // tables costs more than the rest of the start.
     native.OpenInput();
     if (!native.shown) {
-        if (native.placed) {
-            // Back where it was when hidden, not wherever a new window would go.
-            XSizeHints size{};
-            size.flags = USPosition | PWinGravity;
-            size.x = native.placed->x;
-            size.y = native.placed->y;
-            size.win_gravity = StaticGravity;
-            XSetWMNormalHints(x.display, window, &size);
-            XMoveWindow(x.display, window, native.placed->x, native.placed->y);
-        }
+        if (native.initialState != NormalState) native.SetInitialState(NormalState);
+        native.PlaceAsBefore();
         XMapRaised(x.display, window);
         native.shown = true;
         if (!native.focused && !native.windowed.empty()) native.Focus(0);
-    } else if (Iconic(window)) {
+    } else if (native.WmState() == IconicState) {
         XMapWindow(x.display, window);  // a minimised form comes back as it was
     }
     AskWindowManager(window, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
@@ -179,6 +197,21 @@ void Form::Hide() {
     }
     XWithdrawWindow(x.display, native.window.get(), x.screen);
     native.shown = false;
+    XFlush(x.display);
+}
+
+void Form::Minimize() {
+    Native& native = *native_;
+    const auto& x = x11::X();
+    if (native.shown) {
+        XIconifyWindow(x.display, native.window.get(), x.screen);
+    } else {
+        // Mapped straight into the minimised state: the window manager never shows it between.
+        native.SetInitialState(IconicState);
+        native.PlaceAsBefore();
+        XMapWindow(x.display, native.window.get());
+        native.shown = true;
+    }
     XFlush(x.display);
 }
 

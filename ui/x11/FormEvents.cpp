@@ -139,6 +139,9 @@ void Form::Native::Handle(const XEvent& event) {
                 OnKey(key);
             }
             break;
+        case PropertyNotify:
+            if (event.xproperty.atom == x11::AtomOf("WM_STATE")) OnWmState();
+            break;
         case FocusIn:
             if (input) XSetICFocus(input);
             break;

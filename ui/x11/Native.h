@@ -117,12 +117,20 @@ struct Form::Native final : x11::EventHandler, x11::Source {
     void SetCursorFor(int x, int y);
     void Schedule(Timer& timer, bool enabled);
     void OpenInput();
+    // ICCCM's WM_STATE as the window manager set it; -1 when it has set none.
+    long WmState() const;
+    // The state the window manager gives the window when it is next mapped.
+    void SetInitialState(int state);
+    void PlaceAsBefore();
+    void OnWmState();
 
     Form& form;
     x11::OwnedWindow window;
     SysColour background = SysColour::WindowText;
-    int width = 0, height = 0;               // the client area
-    bool shown = false;                      // shown by the program, minimised or not
+    int width = 0, height = 0;  // the client area
+    bool shown = false;         // shown by the program, minimised or not
+    bool iconic = false;        // minimised, as WM_STATE last said
+    int initialState = NormalState;
     std::optional<XPoint> placed;            // where the client area was when last hidden
     std::vector<GraphicControl*> controls;   // creation order: later ones lie above
     std::vector<WindowedControl*> windowed;  // tab order

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "ui/x11/TrayPixels.h"
 
@@ -19,6 +20,15 @@ constexpr char kWatcherOwnerChanges[] =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
     "arg0='org.kde.StatusNotifierWatcher'";
+
+// A panel registering with the watcher, or leaving it (the second is not in every watcher).
+// Only the watcher's answer counts, so anyone else's signal costs one question at most.
+constexpr const char* kHostChanges[] = {
+    "type='signal',interface='org.kde.StatusNotifierWatcher',"
+    "member='StatusNotifierHostRegistered'",
+    "type='signal',interface='org.kde.StatusNotifierWatcher',"
+    "member='StatusNotifierHostUnregistered'",
+};
 
 StatusNotifierItem& Self(void* self) { return *static_cast<StatusNotifierItem*>(self); }
 
@@ -50,11 +60,11 @@ const sd_bus_vtable StatusNotifierItem::kVtable[] = {
 StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
                                        const std::vector<Pixels>& icons,
                                        std::function<void()> onActivate,
-                                       std::function<void()> onWatcherChanged)
+                                       std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
-      onWatcherChanged_(std::move(onWatcherChanged)) {
+      onPanelChanged_(std::move(onPanelChanged)) {
     for (const Pixels& icon : icons) {
         pixmaps_.push_back({icon.width, icon.height, NetworkOrderArgb(icon)});
     }
@@ -62,12 +72,16 @@ StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
     // is seen either way, and the answers arrive in order.
     sd_bus_add_match_async(bus_.get(), watcherChanges_.put(), kWatcherOwnerChanges,
                            OnWatcherOwnerChanged, nullptr, this);
+    for (std::size_t i = 0; i < std::size(kHostChanges); ++i) {
+        sd_bus_add_match_async(bus_.get(), hostChanges_[i].put(), kHostChanges[i], OnHostChanged,
+                               nullptr, this);
+    }
     // sd-bus hands this one out itself when the connection ends: a filter, no bus traffic.
     sd_bus_add_filter(bus_.get(), disconnection_.put(), OnDisconnected, this);
     if (sd_bus_call_method_async(bus_.get(), watcherQuery_.put(), "org.freedesktop.DBus",
                                  "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                  OnWatcherOwner, this, "s", kWatcher) < 0) {
-        watcher_ = Watcher::Absent;
+        watcher_ = Presence::Absent;
     }
 }
 
@@ -103,15 +117,31 @@ void StatusNotifierItem::Register() {
                              name_.c_str());
 }
 
-void StatusNotifierItem::SetWatcher(Watcher watcher) {
+void StatusNotifierItem::SetWatcher(Presence watcher) {
     watcher_ = watcher;
-    if (onWatcherChanged_) onWatcherChanged_();
+    if (watcher == Presence::Present) {
+        AskForHost();
+    } else {
+        hostQuery_.reset();
+        host_ = Presence::Absent;
+    }
+    if (onPanelChanged_) onPanelChanged_();
+}
+
+void StatusNotifierItem::AskForHost() {
+    host_ = Presence::Unknown;
+    // A newer question replaces an older one, whose answer may be out of date.
+    if (sd_bus_call_method_async(bus_.get(), hostQuery_.put(), kWatcher, "/StatusNotifierWatcher",
+                                 "org.freedesktop.DBus.Properties", "Get", OnHostAnswer, this, "ss",
+                                 kWatcher, "IsStatusNotifierHostRegistered") < 0) {
+        host_ = Presence::Absent;
+    }
 }
 
 int StatusNotifierItem::OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
     // An error is the bus saying the name has no owner.
-    Self(self).SetWatcher(sd_bus_message_is_method_error(reply, nullptr) ? Watcher::Absent
-                                                                         : Watcher::Present);
+    Self(self).SetWatcher(sd_bus_message_is_method_error(reply, nullptr) ? Presence::Absent
+                                                                         : Presence::Present);
     return 1;
 }
 
@@ -124,15 +154,33 @@ int StatusNotifierItem::OnWatcherOwnerChanged(sd_bus_message* signal, void* self
     const bool present = after && *after;
     // A new watcher knows nothing of the items the old one held.
     if (present && item.named_) item.Register();
-    item.SetWatcher(present ? Watcher::Present : Watcher::Absent);
+    item.SetWatcher(present ? Presence::Present : Presence::Absent);
     return 1;
+}
+
+int StatusNotifierItem::OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto& item = Self(self);
+    int registered = 0;
+    // A watcher that cannot say is taken to have no panel: the program then keeps its window
+    // where the user can reach it.
+    const bool answered = !sd_bus_message_is_method_error(reply, nullptr) &&
+                          sd_bus_message_read(reply, "v", "b", &registered) >= 0;
+    item.host_ = answered && registered ? Presence::Present : Presence::Absent;
+    if (item.onPanelChanged_) item.onPanelChanged_();
+    return 1;
+}
+
+int StatusNotifierItem::OnHostChanged(sd_bus_message*, void* self, sd_bus_error*) {
+    auto& item = Self(self);
+    if (item.watcher_ == Presence::Present) item.AskForHost();
+    return 0;
 }
 
 int StatusNotifierItem::OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*) {
     if (!sd_bus_message_is_signal(message, "org.freedesktop.DBus.Local", "Disconnected")) return 0;
     auto& item = Self(self);
     item.Hide();
-    item.SetWatcher(Watcher::Absent);
+    item.SetWatcher(Presence::Absent);
     return 0;
 }
 

@@ -14,17 +14,23 @@ namespace x11 {
 
 class StatusNotifierItem {
 public:
-    // onActivate: a left click on the item. onWatcherChanged: a watcher came or went (or the
-    // bus answered whether one is there).
+    // onActivate: a left click on the item. onPanelChanged: a watcher or a panel came or went
+    // (or the bus and the watcher answered whether one is there).
     StatusNotifierItem(sd_bus* bus, std::string title, const std::vector<Pixels>& icons,
-                       std::function<void()> onActivate, std::function<void()> onWatcherChanged);
+                       std::function<void()> onActivate, std::function<void()> onPanelChanged);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
-    // Until the bus has answered, nobody knows whether a watcher is there.
-    bool WatcherKnown() const noexcept { return watcher_ != Watcher::Unknown; }
-    bool WatcherPresent() const noexcept { return watcher_ == Watcher::Present; }
+    // Until the bus and the watcher have answered, nobody knows whether a panel shows items.
+    bool PanelKnown() const noexcept {
+        return watcher_ == Presence::Absent ||
+               (watcher_ == Presence::Present && host_ != Presence::Unknown);
+    }
+    // A watcher runs and a panel (a host) has registered with it: an item would be seen.
+    bool PanelPresent() const noexcept {
+        return watcher_ == Presence::Present && host_ == Presence::Present;
+    }
 
     // Takes a name of its own, exports the item under it and registers it with the watcher.
     void Show();
@@ -35,7 +41,7 @@ public:
     const std::string& Name() const noexcept { return name_; }
 
 private:
-    enum class Watcher { Unknown, Absent, Present };
+    enum class Presence { Unknown, Absent, Present };
     struct Pixmap {
         int width;
         int height;
@@ -45,6 +51,8 @@ private:
     static const sd_bus_vtable kVtable[];
     static int OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*);
     static int OnWatcherOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*);
+    static int OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnHostChanged(sd_bus_message*, void* self, sd_bus_error*);
     static int OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*);
     static int OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*);
     static int OnRegistered(sd_bus_message*, void*, sd_bus_error*) { return 1; }
@@ -60,7 +68,8 @@ private:
                           void* self, sd_bus_error*);
 
     int AppendPixmaps(sd_bus_message* reply) const;
-    void SetWatcher(Watcher watcher);
+    void SetWatcher(Presence watcher);
+    void AskForHost();
     void Register();
 
     // Its own reference: the item may outlive the program's connection at exit.
@@ -68,15 +77,18 @@ private:
     std::string title_;
     std::vector<Pixmap> pixmaps_;
     std::function<void()> onActivate_;
-    std::function<void()> onWatcherChanged_;
+    std::function<void()> onPanelChanged_;
 
-    Watcher watcher_ = Watcher::Unknown;
+    Presence watcher_ = Presence::Unknown;
+    Presence host_ = Presence::Unknown;  // known only while a watcher is there
     std::string name_;
     bool named_ = false;  // the bus has given us name_
     unsigned shown_ = 0;  // how many times shown: each time under a new name
 
     OwnedSlot watcherChanges_;
     OwnedSlot watcherQuery_;
+    OwnedSlot hostChanges_[2];  // registered, unregistered
+    OwnedSlot hostQuery_;
     OwnedSlot disconnection_;
     OwnedSlot object_;
     OwnedSlot nameRequest_;

@@ -12,8 +12,8 @@
 
 namespace ui {
 
-// A status notifier item where a watcher runs, a window docked into the system tray elsewhere;
-// the choice is made again whenever a watcher comes or goes.
+// A status notifier item where a panel shows them, a window docked into the system tray
+// elsewhere; the choice is made again whenever a panel or a tray comes or goes.
 struct TrayIcon::Native {
     Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons);
     void Update();
@@ -24,9 +24,10 @@ struct TrayIcon::Native {
 };
 
 TrayIcon::Native::Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons)
-    : icon(owner), embedded(base::ToUtf8(App().Title()), icons, [this](MouseEvent event) {
-          icon.OnMouse(event);
-      }) {
+    : icon(owner),
+      embedded(
+          base::ToUtf8(App().Title()), icons, [this](MouseEvent event) { icon.OnMouse(event); },
+          [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); }) {
     if (sd_bus* bus = x11::SessionBus()) {
         item.emplace(
             bus, base::ToUtf8(App().Title()), icons,
@@ -42,9 +43,9 @@ TrayIcon::Native::Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons)
 
 void TrayIcon::Native::Update() {
     if (!icon.visible_) return;
-    // Until the bus says whether a watcher is there, wait, rather than dock and move.
-    if (item && !item->WatcherKnown()) return;
-    if (item && item->WatcherPresent()) {
+    // Until the bus says whether a panel shows items, wait, rather than dock and move.
+    if (item && !item->PanelKnown()) return;
+    if (item && item->PanelPresent()) {
         embedded.Hide();
         item->Show();
     } else {
@@ -72,11 +73,18 @@ void TrayIcon::SetVisible(bool visible) {
     }
 }
 
+bool TrayIcon::AreaPresent() const {
+    return (native_->item && native_->item->PanelPresent()) || x11::XEmbedIcon::TrayPresent();
+}
+
 void TrayIcon::OnMouse(MouseEvent event) {
     if (click_.Feed(event) && OnClick) OnClick();
 }
 
-// A watcher came or went: the icon moves to whatever hosts it now.
-void TrayIcon::OnTaskbarCreated() { native_->Update(); }
+// A panel or a tray came or went: the icon moves to whatever hosts it now.
+void TrayIcon::OnTaskbarCreated() {
+    native_->Update();
+    if (OnAreaChange) OnAreaChange();
+}
 
 }  // namespace ui

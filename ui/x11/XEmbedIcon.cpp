@@ -67,8 +67,14 @@ using OwnedImage = base::Owned<XImage*, DestroyImage>;
 void XEmbedIcon::FreeColormap(Colormap colormap) noexcept { XFreeColormap(X().display, colormap); }
 
 XEmbedIcon::XEmbedIcon(std::string title, std::vector<Pixels> icons,
-                       std::function<void(ui::MouseEvent)> onMouse)
-    : title_(std::move(title)), icons_(std::move(icons)), onMouse_(std::move(onMouse)) {}
+                       std::function<void(ui::MouseEvent)> onMouse,
+                       std::function<void()> onTrayChanged)
+    : title_(std::move(title)),
+      icons_(std::move(icons)),
+      onMouse_(std::move(onMouse)),
+      onTrayChanged_(std::move(onTrayChanged)) {}
+
+bool XEmbedIcon::TrayPresent() { return XGetSelectionOwner(X().display, TraySelection()) != 0; }
 
 XEmbedIcon::~XEmbedIcon() { Hide(); }
 
@@ -175,16 +181,21 @@ void XEmbedIcon::Handle(const XEvent& event) {
                 static_cast<Atom>(event.xclient.data.l[1]) == TraySelection() && shown_) {
                 Undock();
                 Dock();
+                if (onTrayChanged_) onTrayChanged_();
             }
             return;
         case DestroyNotify:
-            if (tray_ && event.xdestroywindow.window == tray_) Undock();
+            if (tray_ && event.xdestroywindow.window == tray_) {
+                Undock();
+                if (onTrayChanged_) onTrayChanged_();
+            }
             return;
         case ReparentNotify:
             // The tray has died (or let us go) and the server has put our window back on the
             // root, shown there: it goes, and the next tray gets a new one.
             if (window && event.xreparent.window == window && event.xreparent.parent == X().root) {
                 Undock();
+                if (onTrayChanged_) onTrayChanged_();
             }
             return;
         case ConfigureNotify:

@@ -14,8 +14,9 @@ namespace x11 {
 
 class XEmbedIcon final : public EventHandler {
 public:
+    // onTrayChanged: while shown, a tray came or went.
     XEmbedIcon(std::string title, std::vector<Pixels> icons,
-               std::function<void(ui::MouseEvent)> onMouse);
+               std::function<void(ui::MouseEvent)> onMouse, std::function<void()> onTrayChanged);
     ~XEmbedIcon();
     XEmbedIcon(const XEmbedIcon&) = delete;
     XEmbedIcon& operator=(const XEmbedIcon&) = delete;
@@ -27,6 +28,9 @@ public:
 
     // The window docked (or asking to be), 0 when none.
     ::Window IconWindow() const noexcept { return window_.get(); }
+
+    // Whether a system tray runs on the screen now, whether the icon is shown or not.
+    static bool TrayPresent();
 
     void Handle(const XEvent& event) override;
 
@@ -41,6 +45,7 @@ private:
     std::string title_;
     std::vector<Pixels> icons_;
     std::function<void(ui::MouseEvent)> onMouse_;
+    std::function<void()> onTrayChanged_;
     ui::PressTiming presses_;
 
     bool shown_ = false;

@@ -24,10 +24,12 @@ TForm2::TForm2()
       Image5(*this, form2::Image5),
       Label2(*this, form2::Label2) {
     OnKeyDown = [this](ui::KeyCode& key, ui::ShiftState shift) { FormKeyDown(key, shift); };
+    OnRestore = [this] { FormRestore(); };
     Image1.OnClick = [this] { Image1Click(); };
     Image4.OnClick = [this] { Image4Click(); };
     Timer1.OnTimer = [this] { Timer1Timer(); };
     TrayIcon1.OnClick = [this] { TrayIcon1Click(); };
+    TrayIcon1.OnAreaChange = [this] { TrayIcon1AreaChange(); };
     FormCreate();
 }
 
@@ -50,7 +52,27 @@ void TForm2::Image1Click() { Form6->Show(); }
 
 void TForm2::Image4Click() {
     TrayIcon1.SetVisible(true);
-    ui::App().MainForm()->Hide();
+    HideBehindIcon();
+}
+
+void TForm2::HideBehindIcon() {
+    // With no notification area the icon shows nowhere, and a hidden window could never come
+    // back: it waits minimised in the task list instead.
+    if (TrayIcon1.AreaPresent()) {
+        ui::App().MainForm()->Hide();
+    } else {
+        ui::App().MainForm()->Minimize();
+    }
+}
+
+void TForm2::TrayIcon1AreaChange() {
+    // The notification area went while the window was hidden behind the icon.
+    if (TrayIcon1.Visible() && !ui::App().MainForm()->Visible()) HideBehindIcon();
+}
+
+void TForm2::FormRestore() {
+    // Brought back from the task list: out of the tray, as a click on the icon does.
+    if (TrayIcon1.Visible()) TrayIcon1Click();
 }
 
 void TForm2::TrayIcon1Click() {

@@ -24,13 +24,16 @@ public:
 
     void FormCreate();
     void FormKeyDown(ui::KeyCode& key, ui::ShiftState shift);
+    void FormRestore();
     void Image1Click();
     void Image4Click();
     void Timer1Timer();
     void TrayIcon1Click();
+    void TrayIcon1AreaChange();
 
 private:
     void SizeCaptureSurfaceToScreen();
+    void HideBehindIcon();
 };
 
 extern TForm2* Form2;

@@ -1,0 +1,105 @@
+"""The way to the tray on a desktop with no notification area (a bare window manager, a desktop
+whose panel has no tray): the window is minimised instead of hidden, so it stays in the task
+list; a tray that comes later gets the icon, and one that goes leaves the window minimised."""
+
+from __future__ import annotations
+
+import time
+
+import pytest
+
+from builds import linux_only
+from design import IMAGE4, centre
+from program import SETTLE, TITLE, assert_back_at, bmp_size, press_for_shot
+from tray import StatusNotifierTray, SystemTray
+from xdisplay import wait_until
+
+pytestmark = linux_only
+
+# Each kind of notification area the native icon goes to, made and started on demand.
+AREAS = {
+    "status notifier": lambda display, bus: StatusNotifierTray(bus),
+    "system tray": lambda display, bus: SystemTray(display, TITLE),
+}
+
+
+@pytest.fixture(params=AREAS)
+def area(request, display, bus):
+    """Starts the notification area when called; stopped at the end of the test."""
+    made = []
+
+    def start():
+        made.append(AREAS[request.param](display, bus))
+        return made[-1]
+
+    yield start
+    for each in made:
+        each.close()
+
+
+def assert_minimised(program, display, window) -> None:
+    """Minimised, and so still in the task list: the user can always bring it back."""
+    wait_until(window.iconic, 30, "the window to be minimised")
+    assert window in display.clients()
+    assert "_NET_WM_STATE_SKIP_TASKBAR" not in window.states()
+    assert program.shown(TITLE) == [], "a window (an error box?) appeared"
+    assert program.running()
+
+
+def from_task_list(display, window) -> None:
+    """What a task list does when its entry is clicked."""
+    display.xdotool("windowactivate", str(window.wid))
+
+
+def test_image4_minimises_and_the_task_list_brings_the_window_back_out_of_the_tray(
+        start, display, area, folder):
+    program, window = start()
+    g = window.geometry()
+    window.click(*centre(IMAGE4))
+    assert_minimised(program, display, window)
+
+    from_task_list(display, window)
+    assert_back_at(window, g)
+    # Out of the tray: a notification area that comes now gets no icon.
+    tray = area()
+    time.sleep(SETTLE)
+    assert tray.icons() == 0
+    assert window.viewable() and not window.iconic()
+    # And the capture surface was sized again, as after a click on the icon.
+    path, _, _ = press_for_shot(window, folder,
+                                size=bmp_size(display.width, display.height, 32))
+    assert_back_at(window, g)
+
+
+def test_a_tray_that_comes_later_gets_the_icon_and_its_click_brings_the_window_back(
+        start, display, area):
+    program, window = start()
+    g = window.geometry()
+    window.click(*centre(IMAGE4))
+    assert_minimised(program, display, window)
+
+    tray = area()
+    wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray that came")
+    assert window.iconic(), "the window left the task list"
+    tray.click()
+    assert_back_at(window, g)
+    wait_until(lambda: tray.icons() == 0, 30, "the icon to leave the tray")
+    assert not window.iconic()
+
+
+def test_a_tray_that_goes_leaves_the_hidden_window_minimised(start, display, area):
+    tray = area()
+    program, window = start()
+    g = window.geometry()
+    window.click(*centre(IMAGE4))
+    window.wait_hidden()
+    wait_until(lambda: tray.icons() == 1, 30, "one icon in the tray")
+    assert not window.iconic(), "hidden behind the icon, not minimised"
+
+    tray.stop()
+    assert_minimised(program, display, window)
+    tray.start()
+    wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray that came back")
+    tray.click()
+    assert_back_at(window, g)
+    wait_until(lambda: tray.icons() == 0, 30, "the icon to leave the tray")
