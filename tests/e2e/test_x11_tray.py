@@ -12,6 +12,7 @@ from typing import Iterator, Optional
 import dbus
 import numpy
 import pytest
+from gi.repository import Gio, GLib
 from PIL import Image
 
 from trayhosts import ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, embedded_windows
@@ -20,6 +21,16 @@ from xdisplay import Display, die_with_parent, stop_process, wait_until
 TITLE = "tray_probe"  # the probe's title: its executable's name
 ICONS = Path(__file__).resolve().parents[2] / "resources/icons"
 ITEM_PREFIX = "org.kde.StatusNotifierItem-"
+
+# Every property of a status notifier item, with its D-Bus signature. Hosts read them one by one
+# too, and log each one that is missing (some drop the item).
+ITEM_PROPERTIES = [
+    ("Category", "s"), ("Id", "s"), ("Title", "s"), ("Status", "s"), ("WindowId", "i"),
+    ("IconThemePath", "s"), ("IconName", "s"), ("IconPixmap", "a(iiay)"),
+    ("OverlayIconName", "s"), ("OverlayIconPixmap", "a(iiay)"),
+    ("AttentionIconName", "s"), ("AttentionIconPixmap", "a(iiay)"), ("AttentionMovieName", "s"),
+    ("ToolTip", "(sa(iiay)ss)"), ("ItemIsMenu", "b"), ("Menu", "o"),
+]
 
 
 def main_icon() -> list[tuple[int, int, bytes]]:
@@ -164,6 +175,48 @@ def test_the_item_registers_with_its_properties(bus, watcher, probe):
     # The program's icon at each size, pixel for pixel: A, R, G, B bytes.
     pixmaps = [(int(w), int(h), bytes(data)) for w, h, data in properties["IconPixmap"]]
     assert pixmaps == main_icon()
+
+    # What the item does not use is there, empty: no names of icons, no overlay, no attention,
+    # no window, and the path hosts know as no menu.
+    for name in ("IconThemePath", "OverlayIconName", "AttentionIconName", "AttentionMovieName",
+                 "OverlayIconPixmap", "AttentionIconPixmap", "WindowId"):
+        assert not properties[name], name
+    assert properties["Menu"] == "/NO_DBUSMENU"
+
+
+def test_every_property_answers_get_and_get_all_with_its_signature(bus, watcher, probe):
+    p = probe(bus)
+    p.show()
+    [item] = watcher.wait_items(1)
+    name, _, path = item.partition("/")
+    # Gio keeps the signature of each value it reads, which python-dbus does not.
+    connection = Gio.DBusConnection.new_for_address_sync(
+        bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+    def call(method: str, arguments: GLib.Variant, answer: str) -> GLib.Variant:
+        return connection.call_sync(name, "/" + path, PROPERTIES, method, arguments,
+                                    GLib.VariantType(answer), Gio.DBusCallFlags.NONE, 10000,
+                                    None).get_child_value(0)
+
+    try:
+        everything = call("GetAll", GLib.Variant("(s)", (ITEM,)), "(a{sv})")
+        all_at_once = {}
+        for entry in (everything.get_child_value(i) for i in range(everything.n_children())):
+            all_at_once[entry.get_child_value(0).get_string()] = \
+                entry.get_child_value(1).get_variant().get_type_string()
+        one_by_one = {}
+        for property_name, _ in ITEM_PROPERTIES:
+            try:
+                one_by_one[property_name] = call(
+                    "Get", GLib.Variant("(ss)", (ITEM, property_name)),
+                    "(v)").get_variant().get_type_string()
+            except GLib.Error as error:
+                one_by_one[property_name] = error.message
+    finally:
+        connection.close_sync(None)
+    assert all_at_once == dict(ITEM_PROPERTIES)
+    assert one_by_one == dict(ITEM_PROPERTIES)
 
 
 def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
