@@ -1,5 +1,7 @@
 """The Linux tray icon, alone in a probe program: a status notifier item where a watcher runs, a
-window docked into trayer (XEmbed) where none does; clicks, hiding, and hosts that restart."""
+window docked into a system tray (XEmbed) where none does; clicks, hiding, and hosts that
+restart. The watcher is ours (sni_watcher.py) or xfce4-panel's, the system tray trayer or
+xfce4-panel's."""
 
 from __future__ import annotations
 
@@ -15,7 +17,8 @@ import pytest
 from gi.repository import Gio, GLib
 from PIL import Image
 
-from trayhosts import ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, embedded_windows
+from trayhosts import (ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, XfcePanel,
+                       embedded_windows)
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 TITLE = "tray_probe"  # the probe's title: its executable's name
@@ -119,18 +122,50 @@ def bus() -> Iterator[SessionBus]:
     bus.close()
 
 
-@pytest.fixture
-def watcher(bus: SessionBus) -> Iterator[SniWatcher]:
-    watcher = SniWatcher(bus)
-    yield watcher
-    watcher.stop()
+# The hosts of each kind, by name: ours and a real panel's.
+WATCHERS = {"sni_watcher": lambda display, bus: SniWatcher(bus),
+            "xfce4-panel": lambda display, bus: XfcePanel(display, bus)}
+# A panel on a bus of its own: the probe's bus has no watcher, so the probe docks.
+SYSTEM_TRAYS = {"trayer": lambda display: Trayer(display),
+                "xfce4-panel": lambda display: XfcePanel(display)}
+
+
+@pytest.fixture(params=list(WATCHERS))
+def start_watcher(request, display: Display):
+    """Starts a watcher of the kind the test is run with on a bus; stopped at the end."""
+    started = []
+
+    def start(bus: SessionBus):
+        started.append(WATCHERS[request.param](display, bus))
+        return started[-1]
+
+    yield start
+    for watcher in started:
+        watcher.close()
 
 
 @pytest.fixture
-def trayer(display: Display) -> Iterator[Trayer]:
-    trayer = Trayer(display)
-    yield trayer
-    trayer.stop()
+def watcher(bus: SessionBus, start_watcher):
+    return start_watcher(bus)
+
+
+@pytest.fixture(params=list(SYSTEM_TRAYS))
+def start_tray(request, display: Display):
+    """Starts a system tray of the kind the test is run with; stopped at the end."""
+    started = []
+
+    def start():
+        started.append(SYSTEM_TRAYS[request.param](display))
+        return started[-1]
+
+    yield start
+    for tray in started:
+        tray.close()
+
+
+@pytest.fixture
+def tray(start_tray):
+    return start_tray()
 
 
 @pytest.fixture
@@ -219,6 +254,8 @@ def test_every_property_answers_get_and_get_all_with_its_signature(bus, watcher,
     assert one_by_one == dict(ITEM_PROPERTIES)
 
 
+# The calls a panel makes, made here: one host is enough.
+@pytest.mark.parametrize("start_watcher", ["sni_watcher"], indirect=True)
 def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
     p = probe(bus)
     p.show()
@@ -261,15 +298,11 @@ def test_a_restarted_watcher_gets_the_item_again(bus, watcher, probe):
     assert p.clicks() == 1
 
 
-def test_shown_before_any_watcher_the_item_comes_with_the_first(bus, probe):
+def test_shown_before_any_watcher_the_item_comes_with_the_first(bus, start_watcher, probe):
     p = probe(bus)
     p.show()
     p.clicks()  # handled: shown, with nothing to show it
-    watcher = SniWatcher(bus)
-    try:
-        watcher.wait_items(1)
-    finally:
-        watcher.stop()
+    start_watcher(bus).wait_items(1)
 
 
 # -- the XEmbed tray icon ---------------------------------------------------------------------
@@ -309,8 +342,7 @@ def hostless_bus(request) -> Iterator[Optional[SessionBus]]:
     bus.close()
 
 
-def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, hostless_bus,
-                                                             probe):
+def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, tray, hostless_bus, probe):
     p = probe(hostless_bus)
     p.show()
     window = docked(display)
@@ -334,7 +366,7 @@ def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, ho
     assert p.clicks() == 2
 
 
-def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, trayer, bus, probe):
+def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)
@@ -345,35 +377,31 @@ def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, trayer, b
     assert p.clicks() == 1
 
 
-def test_a_restarted_tray_gets_the_icon_again(display, trayer, bus, probe):
+def test_a_restarted_tray_gets_the_icon_again(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)
-    trayer.stop()
+    tray.stop()
     # Put back on the root by the server when the tray dies: it must not show there.
     assert_not_shown(display)
-    trayer.start()
+    tray.start()
     click(display, docked(display))
     assert p.clicks() == 1
 
 
-def test_shown_before_any_tray_the_icon_docks_into_the_first(display, bus, probe):
+def test_shown_before_any_tray_the_icon_docks_into_the_first(display, bus, start_tray, probe):
     p = probe(bus)
     p.show()
     p.clicks()  # handled: shown, with nowhere to show it
     assert_not_shown(display)
-    trayer = Trayer(display)
-    try:
-        docked(display)
-    finally:
-        trayer.stop()
+    start_tray()
+    docked(display)
 
 
 # -- moving between the two -----------------------------------------------------------------
 
 
-def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(display, trayer, bus,
-                                                                     probe):
+def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)
