@@ -123,6 +123,9 @@ class PanelTray:
         [(x, y, width, height)] = wait_until(
             lambda: (lambda boxes: boxes if len(boxes) == 1 else None)(self.panel.icons()), 30,
             "one icon in the panel to click")
+        if self.items:
+            # What the panel shows is the program's item (not an icon docked the other way).
+            assert len(self.panel.items()) == 1, f"items in the panel: {self.panel.items()}"
         self.display.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
                              "click", "--repeat", str(repeat), "--delay", "100", str(button))
         if button == 3 and self.items:
