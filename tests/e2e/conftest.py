@@ -19,7 +19,8 @@ import pytest
 
 from builds import BUILD, WINDOWS
 from program import NativeProgram, Program, WineProgram
-from tray import StatusNotifierTray, WineTray
+from tray import (PANEL_SNI, SNI_WATCHER, WINE, PanelTray, StatusNotifierTray,
+                  WineTray)
 from trayhosts import SessionBus
 from wineprefix import WinePrefix
 from xdisplay import Display, WaitTimeout, wait_until
@@ -154,12 +155,16 @@ def dpi(request, display: Display) -> Iterator:
 
 @pytest.fixture
 def tray(request, display: Display) -> Iterator:
-    """The notification area the program's icon goes to: Wine's tray window, or a stand-in
-    panel on the native program's session bus."""
-    if BUILD == WINDOWS:
+    """The notification area the program's icon goes to: Wine's tray window, or for the native
+    program a stand-in panel on its session bus, unless a test is parametrized (indirectly)
+    with another host of tray.HOSTS."""
+    host = getattr(request, "param", WINE if BUILD == WINDOWS else SNI_WATCHER)
+    if host == WINE:
         area = WineTray(display)
-    else:
+    elif host == SNI_WATCHER:
         area = StatusNotifierTray(request.getfixturevalue("bus"))
+    else:
+        area = PanelTray(display, request.getfixturevalue("bus") if host == PANEL_SNI else None)
     yield area
     area.close()
 

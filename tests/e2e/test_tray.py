@@ -1,5 +1,6 @@
 """The way to the tray and back: Image4, clicks on the icon, and a restarted taskbar. The tray is
-Wine's own window for the Windows build and a stand-in panel on D-Bus for the native one."""
+Wine's own window for the Windows build; for the native one a stand-in panel on D-Bus and a real
+panel, xfce4-panel, which shows the program's StatusNotifierItem or its XEmbed icon."""
 
 from __future__ import annotations
 
@@ -10,7 +11,11 @@ import pytest
 from builds import BUILD, WINDOWS
 from design import IMAGE4, IMAGE5, centre
 from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot, shot_base)
+from tray import HOSTS
 from xdisplay import wait_until
+
+# A test of the way through the tray runs with each host of the build's tray.
+each_host = pytest.mark.parametrize("tray", HOSTS, indirect=True)
 
 
 def to_tray(window, tray):
@@ -32,6 +37,7 @@ def assert_restored(program, window, g, tray):
     assert program.running()
 
 
+@each_host
 @pytest.mark.parametrize("clicks", [1, 2])
 def test_image4_hides_the_window_and_a_click_on_the_icon_brings_it_back(start, tray, clicks):
     program, window = start()
@@ -43,6 +49,7 @@ def test_image4_hides_the_window_and_a_click_on_the_icon_brings_it_back(start, t
         assert_restored(program, window, g, tray)
 
 
+@each_host
 def test_a_right_click_on_the_icon_does_nothing(start, tray):
     program, window = start()
     g = window.geometry()
@@ -70,6 +77,7 @@ def test_image5_does_nothing(start, tray, folder):
     assert files(folder) == set()
 
 
+@each_host
 def test_f12_works_after_the_return_from_the_tray(start, tray, folder):
     program, window = start()
     g = window.geometry()
@@ -96,6 +104,7 @@ def restart_taskbar(tray, launch, tool):
     return broadcast
 
 
+@each_host
 def test_a_restarted_taskbar_keeps_one_working_icon(start, tray, restart_taskbar):
     program, window = start()
     g = window.geometry()

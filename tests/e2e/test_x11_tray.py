@@ -1,5 +1,7 @@
 """The Linux tray icon, alone in a probe program: a status notifier item where a watcher runs, a
-window docked into trayer (XEmbed) where none does; clicks, hiding, and hosts that restart."""
+window docked into a system tray (XEmbed) where none does; clicks, hiding, and hosts that
+restart. The watcher is ours (sni_watcher.py) or xfce4-panel's, the system tray trayer or
+xfce4-panel's."""
 
 from __future__ import annotations
 
@@ -12,14 +14,26 @@ from typing import Iterator, Optional
 import dbus
 import numpy
 import pytest
+from gi.repository import Gio, GLib
 from PIL import Image
 
-from trayhosts import ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, embedded_windows
+from trayhosts import (ITEM, PROPERTIES, SessionBus, SniWatcher, Trayer, XfcePanel,
+                       embedded_windows)
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 TITLE = "tray_probe"  # the probe's title: its executable's name
 ICONS = Path(__file__).resolve().parents[2] / "resources/icons"
 ITEM_PREFIX = "org.kde.StatusNotifierItem-"
+
+# Every property of a status notifier item, with its D-Bus signature. Hosts read them one by one
+# too, and log each one that is missing (some drop the item).
+ITEM_PROPERTIES = [
+    ("Category", "s"), ("Id", "s"), ("Title", "s"), ("Status", "s"), ("WindowId", "i"),
+    ("IconThemePath", "s"), ("IconName", "s"), ("IconPixmap", "a(iiay)"),
+    ("OverlayIconName", "s"), ("OverlayIconPixmap", "a(iiay)"),
+    ("AttentionIconName", "s"), ("AttentionIconPixmap", "a(iiay)"), ("AttentionMovieName", "s"),
+    ("ToolTip", "(sa(iiay)ss)"), ("ItemIsMenu", "b"), ("Menu", "o"),
+]
 
 
 def main_icon() -> list[tuple[int, int, bytes]]:
@@ -108,18 +122,50 @@ def bus() -> Iterator[SessionBus]:
     bus.close()
 
 
-@pytest.fixture
-def watcher(bus: SessionBus) -> Iterator[SniWatcher]:
-    watcher = SniWatcher(bus)
-    yield watcher
-    watcher.stop()
+# The hosts of each kind, by name: ours and a real panel's.
+WATCHERS = {"sni_watcher": lambda display, bus: SniWatcher(bus),
+            "xfce4-panel": lambda display, bus: XfcePanel(display, bus)}
+# A panel on a bus of its own: the probe's bus has no watcher, so the probe docks.
+SYSTEM_TRAYS = {"trayer": lambda display: Trayer(display),
+                "xfce4-panel": lambda display: XfcePanel(display)}
+
+
+@pytest.fixture(params=list(WATCHERS))
+def start_watcher(request, display: Display):
+    """Starts a watcher of the kind the test is run with on a bus; stopped at the end."""
+    started = []
+
+    def start(bus: SessionBus):
+        started.append(WATCHERS[request.param](display, bus))
+        return started[-1]
+
+    yield start
+    for watcher in started:
+        watcher.close()
 
 
 @pytest.fixture
-def trayer(display: Display) -> Iterator[Trayer]:
-    trayer = Trayer(display)
-    yield trayer
-    trayer.stop()
+def watcher(bus: SessionBus, start_watcher):
+    return start_watcher(bus)
+
+
+@pytest.fixture(params=list(SYSTEM_TRAYS))
+def start_tray(request, display: Display):
+    """Starts a system tray of the kind the test is run with; stopped at the end."""
+    started = []
+
+    def start():
+        started.append(SYSTEM_TRAYS[request.param](display))
+        return started[-1]
+
+    yield start
+    for tray in started:
+        tray.close()
+
+
+@pytest.fixture
+def tray(start_tray):
+    return start_tray()
 
 
 @pytest.fixture
@@ -165,7 +211,51 @@ def test_the_item_registers_with_its_properties(bus, watcher, probe):
     pixmaps = [(int(w), int(h), bytes(data)) for w, h, data in properties["IconPixmap"]]
     assert pixmaps == main_icon()
 
+    # What the item does not use is there, empty: no names of icons, no overlay, no attention,
+    # no window, and the path hosts know as no menu.
+    for name in ("IconThemePath", "OverlayIconName", "AttentionIconName", "AttentionMovieName",
+                 "OverlayIconPixmap", "AttentionIconPixmap", "WindowId"):
+        assert not properties[name], name
+    assert properties["Menu"] == "/NO_DBUSMENU"
 
+
+def test_every_property_answers_get_and_get_all_with_its_signature(bus, watcher, probe):
+    p = probe(bus)
+    p.show()
+    [item] = watcher.wait_items(1)
+    name, _, path = item.partition("/")
+    # Gio keeps the signature of each value it reads, which python-dbus does not.
+    connection = Gio.DBusConnection.new_for_address_sync(
+        bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+    def call(method: str, arguments: GLib.Variant, answer: str) -> GLib.Variant:
+        return connection.call_sync(name, "/" + path, PROPERTIES, method, arguments,
+                                    GLib.VariantType(answer), Gio.DBusCallFlags.NONE, 10000,
+                                    None).get_child_value(0)
+
+    try:
+        everything = call("GetAll", GLib.Variant("(s)", (ITEM,)), "(a{sv})")
+        all_at_once = {}
+        for entry in (everything.get_child_value(i) for i in range(everything.n_children())):
+            all_at_once[entry.get_child_value(0).get_string()] = \
+                entry.get_child_value(1).get_variant().get_type_string()
+        one_by_one = {}
+        for property_name, _ in ITEM_PROPERTIES:
+            try:
+                one_by_one[property_name] = call(
+                    "Get", GLib.Variant("(ss)", (ITEM, property_name)),
+                    "(v)").get_variant().get_type_string()
+            except GLib.Error as error:
+                one_by_one[property_name] = error.message
+    finally:
+        connection.close_sync(None)
+    assert all_at_once == dict(ITEM_PROPERTIES)
+    assert one_by_one == dict(ITEM_PROPERTIES)
+
+
+# The calls a panel makes, made here: one host is enough.
+@pytest.mark.parametrize("start_watcher", ["sni_watcher"], indirect=True)
 def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
     p = probe(bus)
     p.show()
@@ -208,15 +298,11 @@ def test_a_restarted_watcher_gets_the_item_again(bus, watcher, probe):
     assert p.clicks() == 1
 
 
-def test_shown_before_any_watcher_the_item_comes_with_the_first(bus, probe):
+def test_shown_before_any_watcher_the_item_comes_with_the_first(bus, start_watcher, probe):
     p = probe(bus)
     p.show()
     p.clicks()  # handled: shown, with nothing to show it
-    watcher = SniWatcher(bus)
-    try:
-        watcher.wait_items(1)
-    finally:
-        watcher.stop()
+    start_watcher(bus).wait_items(1)
 
 
 # -- the XEmbed tray icon ---------------------------------------------------------------------
@@ -256,8 +342,7 @@ def hostless_bus(request) -> Iterator[Optional[SessionBus]]:
     bus.close()
 
 
-def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, hostless_bus,
-                                                             probe):
+def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, tray, hostless_bus, probe):
     p = probe(hostless_bus)
     p.show()
     window = docked(display)
@@ -281,7 +366,7 @@ def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, trayer, ho
     assert p.clicks() == 2
 
 
-def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, trayer, bus, probe):
+def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)
@@ -292,35 +377,31 @@ def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, trayer, b
     assert p.clicks() == 1
 
 
-def test_a_restarted_tray_gets_the_icon_again(display, trayer, bus, probe):
+def test_a_restarted_tray_gets_the_icon_again(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)
-    trayer.stop()
+    tray.stop()
     # Put back on the root by the server when the tray dies: it must not show there.
     assert_not_shown(display)
-    trayer.start()
+    tray.start()
     click(display, docked(display))
     assert p.clicks() == 1
 
 
-def test_shown_before_any_tray_the_icon_docks_into_the_first(display, bus, probe):
+def test_shown_before_any_tray_the_icon_docks_into_the_first(display, bus, start_tray, probe):
     p = probe(bus)
     p.show()
     p.clicks()  # handled: shown, with nowhere to show it
     assert_not_shown(display)
-    trayer = Trayer(display)
-    try:
-        docked(display)
-    finally:
-        trayer.stop()
+    start_tray()
+    docked(display)
 
 
 # -- moving between the two -----------------------------------------------------------------
 
 
-def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(display, trayer, bus,
-                                                                     probe):
+def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(display, tray, bus, probe):
     p = probe(bus)
     p.show()
     docked(display)

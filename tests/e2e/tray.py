@@ -1,15 +1,25 @@
-"""The notification area as the tests see it: Wine's own tray window for the Windows build; for
-the native one, our watcher on the session bus standing in for a panel (StatusNotifierItem), or
-trayer's system tray (XEmbed). Each counts the icons shown and clicks the program's one."""
+"""The notification area as the tests see it, per build: Wine's own tray window; for the native
+program our watcher on the session bus standing in for a panel, trayer's system tray (XEmbed), or
+a real panel, xfce4-panel, which takes the program's StatusNotifierItem or, on a bus of its own,
+its XEmbed icon. Each counts the icons shown and clicks the program's one."""
 
 from __future__ import annotations
 
 import time
+from typing import Optional
 
 import dbus
 
-from trayhosts import ITEM, SessionBus, SniWatcher, Trayer, embedded_windows
-from xdisplay import Display
+from builds import BUILD, WINDOWS
+from trayhosts import ITEM, SessionBus, SniWatcher, Trayer, XfcePanel, embedded_windows
+from xdisplay import Display, wait_until
+
+# The hosts the tray's tests run with, by name.
+WINE = "wine"
+SNI_WATCHER = "sni_watcher"
+PANEL_SNI = "xfce4-panel-sni"
+PANEL_XEMBED = "xfce4-panel-xembed"
+HOSTS = [WINE] if BUILD == WINDOWS else [SNI_WATCHER, PANEL_SNI, PANEL_XEMBED]
 
 
 class WineTray:
@@ -131,3 +141,39 @@ class SystemTray:
 
     def close(self) -> None:
         self.trayer.stop()
+
+
+class PanelTray:
+    """xfce4-panel's Status Tray, seen and clicked as a person does: the icons it draws, and the
+    mouse on them. On the program's bus it shows the program's status notifier item; on a bus of
+    its own (``bus`` None) the program finds no watcher and docks its XEmbed icon into it."""
+
+    def __init__(self, display: Display, bus: Optional[SessionBus]):
+        self.display = display
+        self.items = bus is not None
+        self.panel = XfcePanel(display, bus)
+
+    def restart(self) -> None:
+        self.panel.restart()
+
+    def icons(self) -> int:
+        return len(self.panel.icons())
+
+    def click(self, button: int = 1, repeat: int = 1) -> None:
+        [(x, y, width, height)] = wait_until(
+            lambda: (lambda boxes: boxes if len(boxes) == 1 else None)(self.panel.icons()), 30,
+            "one icon in the panel to click")
+        if self.items:
+            # What the panel shows is the program's item (not an icon docked the other way).
+            assert len(self.panel.items()) == 1, f"items in the panel: {self.panel.items()}"
+        self.display.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
+                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+        if button == 3 and self.items:
+            # The panel answers a right click on an item without a menu with its own menu for
+            # the tray, which holds the pointer: closed again with Escape, as a person would.
+            wait_until(self.panel.menus, 30, "the panel's menu")
+            self.display.key("Escape")
+            wait_until(lambda: not self.panel.menus(), 30, "the panel's menu to close")
+
+    def close(self) -> None:
+        self.panel.close()

@@ -41,10 +41,19 @@ const sd_bus_vtable StatusNotifierItem::kVtable[] = {
     SD_BUS_PROPERTY("Id", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Title", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Status", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("WindowId", "i", GetWindowId, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconThemePath", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("IconName", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("IconPixmap", "a(iiay)", GetIconPixmap, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("OverlayIconName", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", GetNoPixmap, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("AttentionIconName", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", GetNoPixmap, 0,
+                    SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("AttentionMovieName", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", GetToolTip, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("ItemIsMenu", "b", GetItemIsMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Menu", "o", GetMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD("Activate", "ii", "", Activate, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SecondaryActivate", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("ContextMenu", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -208,6 +217,8 @@ int StatusNotifierItem::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
 int StatusNotifierItem::GetText(sd_bus*, const char*, const char*, const char* property,
                                 sd_bus_message* reply, void* self, sd_bus_error*) {
     const auto& item = Self(self);
+    // Every name of an icon, a theme or a movie stays empty: the icon goes as pixels, and the
+    // item never asks for attention.
     const char* text = "";
     if (std::strcmp(property, "Category") == 0) text = "ApplicationStatus";
     if (std::strcmp(property, "Id") == 0 || std::strcmp(property, "Title") == 0) {
@@ -220,6 +231,24 @@ int StatusNotifierItem::GetText(sd_bus*, const char*, const char*, const char* p
 int StatusNotifierItem::GetItemIsMenu(sd_bus*, const char*, const char*, const char*,
                                       sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "b", 0);
+}
+
+int StatusNotifierItem::GetWindowId(sd_bus*, const char*, const char*, const char*,
+                                    sd_bus_message* reply, void*, sd_bus_error*) {
+    // No window to name: the icon stands for the program, whose window is hidden meanwhile.
+    return sd_bus_message_append(reply, "i", 0);
+}
+
+int StatusNotifierItem::GetMenu(sd_bus*, const char*, const char*, const char*,
+                                sd_bus_message* reply, void*, sd_bus_error*) {
+    // No menu. Some hosts drop an item without this property, and "/NO_DBUSMENU" is the path they
+    // know as none; others look for a menu there, find nothing and carry on.
+    return sd_bus_message_append(reply, "o", "/NO_DBUSMENU");
+}
+
+int StatusNotifierItem::GetNoPixmap(sd_bus*, const char*, const char*, const char*,
+                                    sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "a(iiay)", 0);
 }
 
 int StatusNotifierItem::GetIconPixmap(sd_bus*, const char*, const char*, const char*,

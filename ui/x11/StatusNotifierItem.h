@@ -62,6 +62,12 @@ private:
                        sd_bus_message* reply, void* self, sd_bus_error*);
     static int GetItemIsMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                              void*, sd_bus_error*);
+    static int GetWindowId(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                           void*, sd_bus_error*);
+    static int GetMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                       sd_bus_error*);
+    static int GetNoPixmap(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                           void*, sd_bus_error*);
     static int GetIconPixmap(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                              void* self, sd_bus_error*);
     static int GetToolTip(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
