@@ -140,3 +140,40 @@ def test_without_the_portal_f12_shows_one_error_box(wayland, start, xwayland, fo
     assert len(program.error_texts()) == 1
     assert window.geometry() == g
     assert program.running()
+
+
+# -- KDE alone ----------------------------------------------------------------------------------
+
+
+@pytest.fixture
+def no_pictures_folder(wayland):
+    """~/Pictures gone for the test, as on a fresh account; back afterwards. The KDE portal
+    writes only there, and without it answers as if the user had cancelled."""
+    wayland.pictures.rmdir()
+    yield
+    wayland.pictures.mkdir()
+    wayland.give(wayland.pictures)
+
+
+@pytest.mark.parametrize("wayland", ["kde"], indirect=True)
+def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
+        wayland, start, xwayland, folder, no_pictures_folder):
+    program, window = start()
+    g = window.geometry()
+
+    window.activate()
+    xwayland.key("F12")
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    assert_back_at(window, g)
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [box]
+    texts = program.error_texts()
+    assert len(texts) == 1 and texts[0].startswith("Снимок экрана не сделан: "), texts
+    assert files(folder) == set()
+    assert not wayland.pictures.exists()
+    assert not list(wayland.home.rglob("Screenshot*")), "the portal wrote a picture elsewhere"
+
+    box.key("Return")
+    box.wait_hidden()
+    assert window.geometry() == g
+    assert program.running()
