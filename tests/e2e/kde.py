@@ -7,7 +7,7 @@ all of it runs as an unprivileged user, and so must the programs that talk to it
 Run as a script by that user, it is also the session's own helpers:
 
     python3 kde.py desktop PICTURE   ->  shows PICTURE as the desktop until ended
-    python3 kde.py screen PATH       ->  writes KWin's own picture of the screen, as a PNG
+    python3 kde.py screen PATH       ->  writes KWin's own picture of the screen (numpy's .npy)
 """
 
 from __future__ import annotations
@@ -15,10 +15,12 @@ from __future__ import annotations
 import os
 import pwd
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
 import numpy
+import psutil
 
 from wayland import WaylandSession, background_picture
 
@@ -111,8 +113,13 @@ class KdeSession(WaylandSession):
         background = self.folder / "background.png"
         background_picture(self.width, self.height).save(background)
         background.chmod(0o644)
-        self._spawn("desktop", ["/usr/bin/python3", str(self.scripts / "kde.py"), "desktop",
-                                str(background)], self.env)
+        desktop = self._spawn("desktop", ["/usr/bin/python3", str(self.scripts / "kde.py"),
+                                          "desktop", str(background)], self.env,
+                              stdout=subprocess.PIPE)
+        # It says when KWin has mapped it: a picture of the screen before that is wasted.
+        if desktop.stdout.readline() != b"mapped\n":
+            raise RuntimeError(f"the desktop window ended with {desktop.wait()}: "
+                               f"{self.log('desktop')}")
         expected = numpy.asarray(background_picture(self.width, self.height))
         self._until("desktop", lambda: self.differing(self.screen(), expected) == 0,
                     "the desktop picture on the screen")
@@ -122,12 +129,10 @@ class KdeSession(WaylandSession):
     def screen(self) -> numpy.ndarray:
         """The whole output as KWin shows it (pointer included, as in the portal's picture), as
         an RGB array."""
-        from PIL import Image
-        path = self.tmp / "screen.png"
+        path = self.tmp / "screen.npy"
         try:
             self.run("/usr/bin/python3", str(self.scripts / "kde.py"), "screen", str(path))
-            with Image.open(path) as picture:
-                return numpy.asarray(picture.convert("RGB"))
+            return numpy.load(path)
         finally:
             path.unlink(missing_ok=True)
 
@@ -147,11 +152,13 @@ class KdeSession(WaylandSession):
 
     def close(self) -> None:
         from xdisplay import stop_process
-        import psutil
         # The portal before its back end, the desktop window before KWin.
         for name in ["portal", "portal-kde", "desktop"]:
             if name in self._procs:
-                stop_process(self._procs.pop(name))
+                proc = self._procs.pop(name)
+                stop_process(proc)
+                if proc.stdout:
+                    proc.stdout.close()
         if "kwin" in self._procs:
             kwin = self._procs.pop("kwin")
             try:
@@ -162,7 +169,23 @@ class KdeSession(WaylandSession):
             # Its Xwayland ends with it; anything left of what it spawned goes by PID.
             for child in psutil.wait_procs(spawned, timeout=10)[1]:
                 child.kill()
+            self._remove_x_lock(kwin.pid)
         super().close()
+
+    def _remove_x_lock(self, kwin: int) -> None:
+        """KWin holds the X display's lock and sockets for its Xwayland and removes them when it
+        ends; killed, it leaves them, and the display's number taken for good."""
+        if not getattr(self, "display", ""):
+            return
+        number = self.display.lstrip(":")
+        lock = Path(f"/tmp/.X{number}-lock")
+        try:
+            holder = int(lock.read_text().strip())
+        except (OSError, ValueError):
+            return
+        if holder == kwin:
+            lock.unlink(missing_ok=True)
+            Path(f"/tmp/.X11-unix/X{number}").unlink(missing_ok=True)
 
 
 def kde_backend() -> str:
@@ -208,6 +231,9 @@ def show_desktop(picture_path: str) -> None:
                            [x.intern_atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
     window.map()
     x.flush()
+    while x.next_event().type != Xlib.X.MapNotify:
+        pass
+    print("mapped", flush=True)
     while True:
         x.next_event()
 
@@ -218,7 +244,6 @@ def save_screen(path: str) -> None:
     import threading
 
     import dbus
-    from PIL import Image
 
     bus = dbus.SessionBus()
     kwin = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
@@ -239,11 +264,15 @@ def save_screen(path: str) -> None:
     finally:
         os.close(writing)
         reader.join()
-    width, height, stride = (int(results[k]) for k in ("width", "height", "stride"))
-    # QImage's ARGB32 formats: BGRA in memory on a little-endian machine.
+    width, height, stride, kind = (int(results[k]) for k in ("width", "height", "stride",
+                                                             "format"))
+    # QImage's RGB32, ARGB32 and ARGB32_Premultiplied (opaque on the screen): BGRA in memory on
+    # a little-endian machine.
+    if kind not in (4, 5, 6):
+        raise SystemExit(f"KWin's picture is in QImage format {kind}")
     rows = numpy.frombuffer(bytes(data), numpy.uint8)[:stride * height].reshape(height, stride)
     pixels = rows[:, :width * 4].reshape(height, width, 4)[..., 2::-1]
-    Image.fromarray(numpy.ascontiguousarray(pixels)).save(path)
+    numpy.save(path, numpy.ascontiguousarray(pixels))
 
 
 if __name__ == "__main__":
