@@ -12,19 +12,21 @@ from typing import Iterator
 import pytest
 
 from builds import linux_only
+from kde import KdeSession
 from program import (SETTLE, TITLE, NativeProgram, assert_back_at, assert_still, bmp_size,
-                     differing_pixels, files, press_for_shot, rgb, save_png, shot_base)
-from wayland import PORTAL_PICTURE, WaylandSession
+                     files, press_for_shot, rgb, save_png, shot_base)
+from wayland import WaylandSession
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
 
 LOCALE = "ru_RU.UTF-8"
+DESKTOPS = {"sway": WaylandSession, "kde": KdeSession}
 
 
-@pytest.fixture(scope="module")
-def wayland() -> Iterator[WaylandSession]:
-    with WaylandSession(1280, 800) as session:
+@pytest.fixture(scope="module", params=list(DESKTOPS))
+def wayland(request) -> Iterator[WaylandSession]:
+    with DESKTOPS[request.param](1280, 800) as session:
         yield session
 
 
@@ -67,19 +69,21 @@ def error_boxes(program, window):
 
 def test_the_session_portal_answers_with_the_screen(wayland):
     """The session itself: what the program relies on, without the program."""
-    screen = wayland.grim()
+    screen = wayland.screen()
     code, uri = wayland.portal_screenshot()
-    assert (code, uri) == (0, f"file://{PORTAL_PICTURE}")
+    written = wayland.portal_pictures()
     try:
-        assert differing_pixels(rgb(PORTAL_PICTURE), screen) == 0
+        assert (code, {uri}) == (0, {f"file://{path}" for path in written})
+        assert wayland.differing(rgb(written.pop()), screen) == 0
     finally:
-        PORTAL_PICTURE.unlink()
+        for path in wayland.portal_pictures():
+            path.unlink()
 
 
 def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
         wayland, start, folder, artifacts):
-    background = wayland.grim()  # the program's window not there yet
-    assert not PORTAL_PICTURE.exists()
+    background = wayland.screen()  # the program's window not there yet
+    assert not wayland.portal_pictures()
     program, window = start()
     g = window.geometry()
 
@@ -88,13 +92,13 @@ def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
     shot_base(path.name, LOCALE, pressed, seen)
     assert_back_at(window, g)
     picture = rgb(path)
-    differing = differing_pixels(picture, background)
+    differing = wayland.differing(picture, background)
     if differing:
         save_png(picture, artifacts / "test_wayland/shot.png")
         save_png(background, artifacts / "test_wayland/screen.png")
-    assert differing == 0, "pixels of the shot differ from the screen grim saw"
+    assert differing == 0, "pixels of the shot differ from the desktop's own picture"
     assert program.error_texts() == []
-    assert not PORTAL_PICTURE.exists(), "the portal's picture was left behind"
+    assert not wayland.portal_pictures(), "the portal's picture was left behind"
     assert_still(folder, {path})
     assert program.running()
 
@@ -107,8 +111,8 @@ def portal_stopped(wayland):
 
 
 @pytest.mark.parametrize("stopped", ["before the program starts", "while it runs"])
-def test_without_the_portal_f12_shows_one_error_box(start, xwayland, folder, portal_stopped,
-                                                    stopped):
+def test_without_the_portal_f12_shows_one_error_box(wayland, start, xwayland, folder,
+                                                    portal_stopped, stopped):
     if stopped == "before the program starts":
         portal_stopped()
     program, window = start()
@@ -127,12 +131,49 @@ def test_without_the_portal_f12_shows_one_error_box(start, xwayland, folder, por
     texts = program.error_texts()
     assert len(texts) == 1 and texts[0].strip(), texts
     assert files(folder) == set()
-    assert not PORTAL_PICTURE.exists()
+    assert not wayland.portal_pictures()
 
     box.key("Return")
     box.wait_hidden()
     time.sleep(SETTLE)
     assert error_boxes(program, window) == []
     assert len(program.error_texts()) == 1
+    assert window.geometry() == g
+    assert program.running()
+
+
+# -- KDE alone ----------------------------------------------------------------------------------
+
+
+@pytest.fixture
+def no_pictures_folder(wayland):
+    """~/Pictures gone for the test, as on a fresh account; back afterwards. The KDE portal
+    writes only there, and without it answers as if the user had cancelled."""
+    wayland.pictures.rmdir()
+    yield
+    wayland.pictures.mkdir()
+    wayland.give(wayland.pictures)
+
+
+@pytest.mark.parametrize("wayland", ["kde"], indirect=True)
+def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
+        wayland, start, xwayland, folder, no_pictures_folder):
+    program, window = start()
+    g = window.geometry()
+
+    window.activate()
+    xwayland.key("F12")
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    assert_back_at(window, g)
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [box]
+    texts = program.error_texts()
+    assert len(texts) == 1 and texts[0].startswith("Снимок экрана не сделан: "), texts
+    assert files(folder) == set()
+    assert not wayland.pictures.exists()
+    assert not list(wayland.home.rglob("Screenshot*")), "the portal wrote a picture elsewhere"
+
+    box.key("Return")
+    box.wait_hidden()
     assert window.geometry() == g
     assert program.running()

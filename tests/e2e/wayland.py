@@ -64,9 +64,7 @@ class WaylandSession:
         self.uid, self.gid = entry.pw_uid, entry.pw_gid
         self._procs: dict[str, subprocess.Popen] = {}
         self._logs: dict[str, object] = {}
-        self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
-                                     0o600)
-        fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
+        self._picture_lock = -1
         self.folder = Path(tempfile.mkdtemp(prefix="snimar-wayland-"))
         try:
             self.folder.chmod(0o755)
@@ -166,7 +164,7 @@ class WaylandSession:
         except AssertionError as failure:
             raise AssertionError(f"{failure}\n{name}'s log:\n{self.log(name)}") from None
 
-    def _start(self) -> None:
+    def _start_bus(self) -> None:
         config = self.folder / "bus.conf"
         self._readable(config, BUS_CONFIG.format(listen=f"unix:path={self.runtime / 'bus'}"))
         bus = self._spawn("dbus-daemon", ["dbus-daemon", f"--config-file={config}", "--nofork",
@@ -177,6 +175,11 @@ class WaylandSession:
         if not self.bus_address:
             raise RuntimeError(f"dbus-daemon ended with {bus.wait()}: {self.log('dbus-daemon')}")
 
+    def _start(self) -> None:
+        self._start_bus()
+        self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
+                                     0o600)
+        fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
         # One a crashed run left behind, perhaps another user's, would keep the portal from
         # writing its own.
         PORTAL_PICTURE.unlink(missing_ok=True)
@@ -271,6 +274,18 @@ class WaylandSession:
         finally:
             path.unlink(missing_ok=True)
 
+    def screen(self) -> numpy.ndarray:
+        """The desktop's own picture of the whole screen now, as an RGB array."""
+        return self.grim()
+
+    def differing(self, picture: numpy.ndarray, screen: numpy.ndarray) -> int:
+        """Pixels that differ: sway changes nothing of the screen by itself."""
+        return int(numpy.count_nonzero((picture != screen).any(axis=2)))
+
+    def portal_pictures(self) -> set[Path]:
+        """The pictures the portal has written and left."""
+        return {PORTAL_PICTURE} if PORTAL_PICTURE.exists() else set()
+
     def portal_screenshot(self) -> tuple[int, str]:
         """Asks the portal for a picture (not interactive) as a client of the session would:
         its response code and the picture's URI."""
@@ -323,9 +338,9 @@ class WaylandSession:
             log.close()
         self._logs.clear()
         shutil.rmtree(self.folder, ignore_errors=True)
-        if self.bus_address:  # it started: the portal may have written its picture
-            PORTAL_PICTURE.unlink(missing_ok=True)
         if self._picture_lock >= 0:
+            # Ours while we hold the lock: the portal may have written it.
+            PORTAL_PICTURE.unlink(missing_ok=True)
             os.close(self._picture_lock)  # the lock goes with it
             self._picture_lock = -1
 

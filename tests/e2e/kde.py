@@ -1,0 +1,284 @@
+"""A headless KDE Plasma desktop for the tests: KWin on a virtual output of a known size with its
+Xwayland, a known picture as the desktop, and the desktop portal with its KDE back end, so that
+org.freedesktop.portal.Screenshot answers as on Plasma. As with sway (wayland.py, whose session
+this one extends: the user, the private runtime folder and bus, starting and stopping by PID),
+all of it runs as an unprivileged user, and so must the programs that talk to it.
+
+Run as a script by that user, it is also the session's own helpers:
+
+    python3 kde.py desktop PICTURE   ->  shows PICTURE as the desktop until ended
+    python3 kde.py screen PATH       ->  writes KWin's own picture of the screen (numpy's .npy)
+"""
+
+from __future__ import annotations
+
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy
+import psutil
+
+from wayland import WaylandSession, background_picture
+
+TOP = Path(__file__).resolve().parents[2]
+
+KDE_BACKEND = "org.freedesktop.impl.portal.desktop.kde"
+KWIN_SCREENSHOT = "org.kde.KWin.ScreenShot2"
+# What the KDE back end needs of plasma-workspace, unpacked by scripts/install-deps.
+PLASMA_QML = TOP / "build/deps/plasma-workspace-qml"
+# KWin draws the pointer into every picture of the screen: nothing in the tests moves it from
+# where it starts, the output's centre, and its arrow, with its shadow, stays inside this many
+# pixels from there (the default cursor size is 24).
+CURSOR_REACH = 48
+
+# The first program KWin starts writes where the session's clients find it; the rename makes the
+# file whole when it appears. KWin takes the program's path alone, no arguments.
+FOUND_SCRIPT = """#!/bin/sh
+printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nXAUTHORITY=%s\\n' "$WAYLAND_DISPLAY" "$DISPLAY" \\
+"$XAUTHORITY" > {found}.part && mv {found}.part {found}
+"""
+
+
+class KdeSession(WaylandSession):
+    """KWin, its Xwayland and the portals run as the user, in the folder of the session, and are
+    stopped by PID in ``close``. The user's HOME is the session's own, with ~/Pictures, where
+    the KDE portal writes its pictures."""
+
+    def _base_env(self) -> dict[str, str]:
+        return {**super()._base_env(), "XDG_CURRENT_DESKTOP": "KDE"}
+
+    @property
+    def env(self) -> dict[str, str]:
+        env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+               "WAYLAND_DISPLAY": self.wayland_display, "DISPLAY": self.display}
+        if self.xauthority:
+            env["XAUTHORITY"] = self.xauthority
+        return env
+
+    @property
+    def pictures(self) -> Path:
+        return self.home / "Pictures"
+
+    def _start(self) -> None:
+        if not PLASMA_QML.is_dir():
+            raise RuntimeError(f"{PLASMA_QML} is missing: run scripts/install-deps")
+        self._start_bus()
+        self.pictures.mkdir()
+        self.give(self.pictures)
+        self._start_kwin()
+        self._show_desktop()
+        # The back end, started here rather than by the bus, gets the session's display and the
+        # QML it builds its dialogs from, even for a call that shows none; without that QML it
+        # crashes and the call fails.
+        qml = self.folder / "qml"
+        shutil.copytree(PLASMA_QML, qml)
+        for path in [qml, *qml.rglob("*")]:
+            path.chmod(0o755 if path.is_dir() else 0o644)
+        self._spawn("portal-kde", [kde_backend()],
+                    {**self.env, "QML2_IMPORT_PATH": str(qml), "QT_QPA_PLATFORM": "wayland"})
+        self._until("portal-kde", lambda: self.has_owner(KDE_BACKEND), KDE_BACKEND)
+        self.start_portal()
+
+    def _start_kwin(self) -> None:
+        found = self.runtime / "kwin.env"
+        script = self.folder / "found.sh"
+        self._readable(script, FOUND_SCRIPT.format(found=found))
+        script.chmod(0o755)
+        # The installed binary carries a file capability (cap_sys_resource) that a process here
+        # may not take: exec fails with EPERM. A copy has none.
+        kwin = self.folder / "kwin_wayland"
+        shutil.copyfile(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", kwin)
+        kwin.chmod(0o755)
+        env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+               # screen() asks KWin itself for the picture, which only the portal may otherwise.
+               "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
+        self._spawn("kwin", [str(kwin), "--virtual", "--width", str(self.width), "--height",
+                             str(self.height), "--xwayland", "--no-lockscreen",
+                             "--no-kactivities", str(script)], env)
+        self._until("kwin", found.exists, "KWin to start")
+        values = dict(line.split("=", 1) for line in found.read_text().splitlines())
+        self.wayland_display, self.display = values["WAYLAND_DISPLAY"], values["DISPLAY"]
+        self.xauthority = values["XAUTHORITY"]
+        # Xwayland lets in only the user's clients: the tests, as root, look at the program's
+        # windows and press keys there.
+        self.run("xhost", f"+si:localuser:{pwd.getpwuid(os.getuid()).pw_name}")
+
+    def _show_desktop(self) -> None:
+        """Bare KWin draws no wallpaper: a window marked as the desktop shows the known picture,
+        below every other."""
+        background = self.folder / "background.png"
+        background_picture(self.width, self.height).save(background)
+        background.chmod(0o644)
+        desktop = self._spawn("desktop", ["/usr/bin/python3", str(self.scripts / "kde.py"),
+                                          "desktop", str(background)], self.env,
+                              stdout=subprocess.PIPE)
+        # It says when KWin has mapped it: a picture of the screen before that is wasted.
+        if desktop.stdout.readline() != b"mapped\n":
+            raise RuntimeError(f"the desktop window ended with {desktop.wait()}: "
+                               f"{self.log('desktop')}")
+        expected = numpy.asarray(background_picture(self.width, self.height))
+        self._until("desktop", lambda: self.differing(self.screen(), expected) == 0,
+                    "the desktop picture on the screen")
+
+    # -- looking at it ----------------------------------------------------------------------
+
+    def screen(self) -> numpy.ndarray:
+        """The whole output as KWin shows it (pointer included, as in the portal's picture), as
+        an RGB array."""
+        path = self.tmp / "screen.npy"
+        try:
+            self.run("/usr/bin/python3", str(self.scripts / "kde.py"), "screen", str(path))
+            return numpy.load(path)
+        finally:
+            path.unlink(missing_ok=True)
+
+    def differing(self, picture: numpy.ndarray, screen: numpy.ndarray) -> int:
+        """Pixels that differ, but for the square around the pointer, where KWin draws it."""
+        changed = (picture != screen).any(axis=2)
+        x, y = self.width // 2, self.height // 2
+        changed[max(y - CURSOR_REACH, 0):y + CURSOR_REACH,
+                max(x - CURSOR_REACH, 0):x + CURSOR_REACH] = False
+        return int(numpy.count_nonzero(changed))
+
+    def portal_pictures(self) -> set[Path]:
+        """The pictures the KDE portal has written (Screenshot_<date>_<time>.png)."""
+        return set(self.pictures.glob("Screenshot_*.png")) if self.pictures.is_dir() else set()
+
+    # -- stopping ---------------------------------------------------------------------------
+
+    def close(self) -> None:
+        from xdisplay import stop_process
+        # The portal before its back end, the desktop window before KWin.
+        for name in ["portal", "portal-kde", "desktop"]:
+            if name in self._procs:
+                proc = self._procs.pop(name)
+                stop_process(proc)
+                if proc.stdout:
+                    proc.stdout.close()
+        if "kwin" in self._procs:
+            kwin = self._procs.pop("kwin")
+            try:
+                spawned = psutil.Process(kwin.pid).children(recursive=True)
+            except psutil.Error:
+                spawned = []
+            stop_process(kwin)
+            # Its Xwayland ends with it; anything left of what it spawned goes by PID.
+            for child in psutil.wait_procs(spawned, timeout=10)[1]:
+                child.kill()
+            self._remove_x_lock(kwin.pid)
+        super().close()
+
+    def _remove_x_lock(self, kwin: int) -> None:
+        """KWin holds the X display's lock and sockets for its Xwayland and removes them when it
+        ends; killed, it leaves them, and the display's number taken for good."""
+        if not getattr(self, "display", ""):
+            return
+        number = self.display.lstrip(":")
+        lock = Path(f"/tmp/.X{number}-lock")
+        try:
+            holder = int(lock.read_text().strip())
+        except (OSError, ValueError):
+            return
+        if holder == kwin:
+            lock.unlink(missing_ok=True)
+            Path(f"/tmp/.X11-unix/X{number}").unlink(missing_ok=True)
+
+
+def kde_backend() -> str:
+    """The KDE back end's program, as its D-Bus service names it (under the multiarch libexec)."""
+    service = Path(f"/usr/share/dbus-1/services/{KDE_BACKEND}.service")
+    for line in service.read_text().splitlines():
+        if line.startswith("Exec="):
+            return line[len("Exec="):].strip()
+    raise RuntimeError(f"{service} names no program")
+
+
+# -- run by the session's user ----------------------------------------------------------------
+
+
+def show_desktop(picture_path: str) -> None:
+    """A window over the whole screen, typed as the desktop, whose background is the picture:
+    the X server draws it, so the process only has to stay."""
+    import Xlib.X
+    import Xlib.Xatom
+    import Xlib.display
+    from PIL import Image
+
+    x = Xlib.display.Display()
+    screen = x.screen()
+    with Image.open(picture_path) as opened:
+        picture = opened.convert("RGB")
+    width, height = picture.size
+    # Depth 24 TrueColor keeps pixels as BGRX in memory.
+    pixels = numpy.zeros((height, width, 4), numpy.uint8)
+    pixels[..., :3] = numpy.asarray(picture)[..., ::-1]
+    pixmap = screen.root.create_pixmap(width, height, screen.root_depth)
+    gc = pixmap.create_gc()
+    rows = max(1, 200_000 // (width * 4))  # each request within the core protocol's limit
+    for top in range(0, height, rows):
+        strip = pixels[top:top + rows]
+        pixmap.put_image(gc, 0, top, width, strip.shape[0], Xlib.X.ZPixmap, screen.root_depth, 0,
+                         strip.tobytes())
+    window = screen.root.create_window(0, 0, width, height, 0, screen.root_depth,
+                                       background_pixmap=pixmap,
+                                       event_mask=Xlib.X.StructureNotifyMask)
+    window.set_wm_name("desktop")
+    window.change_property(x.intern_atom("_NET_WM_WINDOW_TYPE"), Xlib.Xatom.ATOM, 32,
+                           [x.intern_atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
+    window.map()
+    x.flush()
+    while x.next_event().type != Xlib.X.MapNotify:
+        pass
+    print("mapped", flush=True)
+    while True:
+        x.next_event()
+
+
+def save_screen(path: str) -> None:
+    """KWin's picture of its whole workspace through its ScreenShot2 interface, which writes the
+    raw pixels into a pipe."""
+    import threading
+
+    import dbus
+
+    bus = dbus.SessionBus()
+    kwin = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
+    reading, writing = os.pipe()
+    data = bytearray()
+
+    def read_all():
+        with os.fdopen(reading, "rb") as pipe:
+            data.extend(pipe.read())
+
+    # Read while KWin writes: the picture is larger than a pipe holds.
+    reader = threading.Thread(target=read_all)
+    reader.start()
+    try:
+        results = kwin.CaptureWorkspace({"include-cursor": True, "native-resolution": True},
+                                        dbus.types.UnixFd(writing),
+                                        dbus_interface=KWIN_SCREENSHOT)
+    finally:
+        os.close(writing)
+        reader.join()
+    width, height, stride, kind = (int(results[k]) for k in ("width", "height", "stride",
+                                                             "format"))
+    # QImage's RGB32, ARGB32 and ARGB32_Premultiplied (opaque on the screen): BGRA in memory on
+    # a little-endian machine.
+    if kind not in (4, 5, 6):
+        raise SystemExit(f"KWin's picture is in QImage format {kind}")
+    rows = numpy.frombuffer(bytes(data), numpy.uint8)[:stride * height].reshape(height, stride)
+    pixels = rows[:, :width * 4].reshape(height, width, 4)[..., 2::-1]
+    numpy.save(path, numpy.ascontiguousarray(pixels))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "desktop":
+        show_desktop(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "screen":
+        save_screen(sys.argv[2])
+    else:
+        sys.exit(f"usage: {sys.argv[0]} desktop PICTURE | screen PATH")
