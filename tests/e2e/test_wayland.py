@@ -25,6 +25,7 @@ pytestmark = linux_only
 LOCALE = "ru_RU.UTF-8"
 DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession}
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
+UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
 
 
 @pytest.fixture(scope="module", params=list(DESKTOPS))
@@ -230,3 +231,24 @@ def test_gnome_refusing_shows_one_error_box(desktop, permission, start, xwayland
         desktop.press(*keys)  # Deny has the focus
     assert assert_one_error_box(program, window, g, folder, desktop) == REFUSED
     assert desktop.permission() == ["no"]
+
+
+@on("gnome")
+def test_gnome_question_unanswered_is_one_error_after_30_s_and_a_late_yes_writes_nothing(
+        desktop, permission, start, xwayland, folder):
+    """The shell's question waits for a person with no time limit; the program waits 30 s, then
+    withdraws its request and says so. The dialog stays up (holding the keyboard) until
+    answered, and a yes after that writes no picture anywhere."""
+    permission(None)
+    program, window = start()
+    g = window.geometry()
+    window.activate()
+    xwayland.key("F12")
+    the_programs_dialog(desktop, program)
+    wait_until(program.error_texts, 60, "the program to give up")
+    assert program.error_texts() == [UNANSWERED]
+    assert desktop.access_dialogs() != [], "the shell's dialog closed with the request"
+
+    desktop.press("Tab", "Return")
+    wait_until(lambda: not desktop.access_dialogs(), 30, "the shell's dialog to close")
+    assert assert_one_error_box(program, window, g, folder, desktop) == UNANSWERED
