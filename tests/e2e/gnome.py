@@ -27,8 +27,10 @@ PERMISSION_STORE_PATH = "/org/freedesktop/impl/portal/PermissionStore"
 SCREENSHOT_CALLER = "org.gnome.Screenshot"
 SHELL_PORTAL = "org.gnome.Shell.Portal"  # the shell's access dialogs
 REQUESTS = "/org/freedesktop/portal/desktop/request"
-# The top bar, whose clock the shell redraws by itself (each minute; the focused program's name
-# beside the Activities button too). 32 px high at scale 1 in GNOME Shell 43.
+# The top bar, which the shell redraws by itself: the clock each minute, the name of the program
+# whose window has the focus, the remote desktop icon while (and a while after) ``press`` types
+# through it. 32 px high at scale 1 in GNOME Shell 43; the rest of the screen is the background
+# and the windows, exactly.
 TOP_BAR = 32
 # Where the portal's permission for screenshots is kept, for programs outside a sandbox (app id
 # "").
@@ -86,13 +88,14 @@ class GnomeSession(WaylandDesktop):
         self._spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland",
                                     "--virtual-monitor", f"{self.width}x{self.height}"], env)
 
-        def started() -> Optional[str]:
+        def started() -> Optional[tuple[str, str]]:
             log = self.log("gnome-shell", tail=1 << 20)
-            found = re.search(r"Using public X11 display (:\d+)", log)
-            return found and "GNOME Shell started" in log and found[1]
+            wayland = re.search(r"Using Wayland display name '([^']+)'", log)
+            x11 = re.search(r"Using public X11 display (:\d+)", log)
+            return "GNOME Shell started" in log and wayland and x11 and (wayland[1], x11[1])
 
-        self.display = self._until("gnome-shell", started, "GNOME Shell to start")
-        self.wayland_display = "wayland-0"
+        self.wayland_display, self.display = self._until("gnome-shell", started,
+                                                         "GNOME Shell to start")
         self.xauthority = str(next(self.runtime.glob(".mutter-Xwaylandauth.*")))
         # Xwayland lets in only the user's clients: the tests, as root, look at the program's
         # windows and press keys there.
