@@ -1,8 +1,8 @@
 """A headless KDE Plasma desktop for the tests: KWin on a virtual output of a known size with its
 Xwayland, a known picture as the desktop, and the desktop portal with its KDE back end, so that
-org.freedesktop.portal.Screenshot answers as on Plasma. As with sway (wayland.py, whose session
-this one extends: the user, the private runtime folder and bus, starting and stopping by PID),
-all of it runs as an unprivileged user, and so must the programs that talk to it.
+org.freedesktop.portal.Screenshot answers as on Plasma; the rest as every test desktop has it
+(wayland_desktop.py): all of it runs as an unprivileged user, and so must the programs that talk
+to it.
 
 Run as a script by that user, it is also the session's own helpers:
 
@@ -20,9 +20,8 @@ import sys
 from pathlib import Path
 
 import numpy
-import psutil
 
-from wayland import WaylandSession, background_picture
+from wayland_desktop import WaylandDesktop
 
 TOP = Path(__file__).resolve().parents[2]
 
@@ -43,30 +42,27 @@ printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nXAUTHORITY=%s\\n' "$WAYLAND_DISPLAY" "
 """
 
 
-class KdeSession(WaylandSession):
-    """KWin, its Xwayland and the portals run as the user, in the folder of the session, and are
-    stopped by PID in ``close``. The user's HOME is the session's own, with ~/Pictures, where
-    the KDE portal writes its pictures."""
+class KdeSession(WaylandDesktop):
+    """KWin, its Xwayland and the portals. The user's HOME is the session's own, with
+    ~/Pictures, where the KDE portal writes its pictures."""
 
-    def _base_env(self) -> dict[str, str]:
-        return {**super()._base_env(), "XDG_CURRENT_DESKTOP": "KDE"}
+    NAME = "kde"
+    CURRENT_DESKTOP = "KDE"
 
-    @property
-    def env(self) -> dict[str, str]:
-        env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
-               "WAYLAND_DISPLAY": self.wayland_display, "DISPLAY": self.display}
-        if self.xauthority:
-            env["XAUTHORITY"] = self.xauthority
-        return env
+    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30):
+        self.xauthority = ""
+        super().__init__(width, height, timeout)
+
+    def _desktop_env(self) -> dict[str, str]:
+        return {"XAUTHORITY": self.xauthority} if self.xauthority else {}
 
     @property
     def pictures(self) -> Path:
         return self.home / "Pictures"
 
-    def _start(self) -> None:
+    def _start_desktop(self) -> None:
         if not PLASMA_QML.is_dir():
             raise RuntimeError(f"{PLASMA_QML} is missing: run scripts/install-deps")
-        self._start_bus()
         self.pictures.mkdir()
         self.give(self.pictures)
         self._start_kwin()
@@ -78,9 +74,9 @@ class KdeSession(WaylandSession):
         shutil.copytree(PLASMA_QML, qml)
         for path in [qml, *qml.rglob("*")]:
             path.chmod(0o755 if path.is_dir() else 0o644)
-        self._spawn("portal-kde", [kde_backend()],
-                    {**self.env, "QML2_IMPORT_PATH": str(qml), "QT_QPA_PLATFORM": "wayland"})
-        self._until("portal-kde", lambda: self.has_owner(KDE_BACKEND), KDE_BACKEND)
+        self._start_service("portal-kde", [kde_backend()], KDE_BACKEND,
+                            {**self.env, "QML2_IMPORT_PATH": str(qml),
+                             "QT_QPA_PLATFORM": "wayland"})
         self.start_portal()
 
     def _start_kwin(self) -> None:
@@ -110,19 +106,14 @@ class KdeSession(WaylandSession):
     def _show_desktop(self) -> None:
         """Bare KWin draws no wallpaper: a window marked as the desktop shows the known picture,
         below every other."""
-        background = self.folder / "background.png"
-        background_picture(self.width, self.height).save(background)
-        background.chmod(0o644)
         desktop = self._spawn("desktop", ["/usr/bin/python3", str(self.scripts / "kde.py"),
-                                          "desktop", str(background)], self.env,
+                                          "desktop", str(self.background_file)], self.env,
                               stdout=subprocess.PIPE)
         # It says when KWin has mapped it: a picture of the screen before that is wasted.
         if desktop.stdout.readline() != b"mapped\n":
             raise RuntimeError(f"the desktop window ended with {desktop.wait()}: "
                                f"{self.log('desktop')}")
-        expected = numpy.asarray(background_picture(self.width, self.height))
-        self._until("desktop", lambda: self.differing(self.screen(), expected) == 0,
-                    "the desktop picture on the screen")
+        self._until("desktop", self._bare, "the desktop picture on the screen")
 
     # -- looking at it ----------------------------------------------------------------------
 
@@ -138,7 +129,7 @@ class KdeSession(WaylandSession):
 
     def differing(self, picture: numpy.ndarray, screen: numpy.ndarray) -> int:
         """Pixels that differ, but for the square around the pointer, where KWin draws it."""
-        changed = (picture != screen).any(axis=2)
+        changed = (picture[..., :3] != screen[..., :3]).any(axis=2)
         x, y = self.width // 2, self.height // 2
         changed[max(y - CURSOR_REACH, 0):y + CURSOR_REACH,
                 max(x - CURSOR_REACH, 0):x + CURSOR_REACH] = False
@@ -151,31 +142,15 @@ class KdeSession(WaylandSession):
     # -- stopping ---------------------------------------------------------------------------
 
     def close(self) -> None:
-        from xdisplay import stop_process
-        # The portal before its back end, the desktop window before KWin.
-        for name in ["portal", "portal-kde", "desktop"]:
-            if name in self._procs:
-                proc = self._procs.pop(name)
-                stop_process(proc)
-                if proc.stdout:
-                    proc.stdout.close()
-        if "kwin" in self._procs:
-            kwin = self._procs.pop("kwin")
-            try:
-                spawned = psutil.Process(kwin.pid).children(recursive=True)
-            except psutil.Error:
-                spawned = []
-            stop_process(kwin)
-            # Its Xwayland ends with it; anything left of what it spawned goes by PID.
-            for child in psutil.wait_procs(spawned, timeout=10)[1]:
-                child.kill()
+        kwin = self._procs.get("kwin")
+        super().close()  # the portals, the desktop window, then KWin with its Xwayland
+        if kwin is not None:
             self._remove_x_lock(kwin.pid)
-        super().close()
 
     def _remove_x_lock(self, kwin: int) -> None:
         """KWin holds the X display's lock and sockets for its Xwayland and removes them when it
         ends; killed, it leaves them, and the display's number taken for good."""
-        if not getattr(self, "display", ""):
+        if not self.display:
             return
         number = self.display.lstrip(":")
         lock = Path(f"/tmp/.X{number}-lock")

@@ -12,7 +12,7 @@ import subprocess
 import time
 import uuid
 from pathlib import Path
-from typing import Optional
+from typing import Callable, Optional
 
 import numpy
 import psutil
@@ -262,13 +262,17 @@ def wait_for_file(path: Path, size: Optional[int] = None, timeout: float = DEFAU
 
 
 def press_for_shot(window: Window, folder: Path, keys: str = "F12",
-                   size: Optional[int] = None) -> tuple[Path, float, float]:
+                   size: Optional[int] = None,
+                   answer: Optional[Callable[[], None]] = None) -> tuple[Path, float, float]:
     """Presses the keys and waits for the one new file to be complete: (file, time just before
-    the press, time it was seen)."""
+    the press, time it was seen). ``answer`` is called after the press: the desktop's question
+    answered, say."""
     before = files(folder)
     window.activate()
     pressed = time.time()
     window.display.key(keys)
+    if answer is not None:
+        answer()
     new = wait_for_new_files(folder, before)
     seen = time.time()
     assert len(new) == 1, f"{keys} wrote {[p.name for p in new]}"

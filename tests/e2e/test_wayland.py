@@ -1,7 +1,9 @@
 """The native build in a Wayland session: an X client there sees no screen, so F12 asks the
-desktop portal for the picture. The module runs its own headless session (wayland.py): sway
-with Xwayland, the portal and its back ends; the program runs as the session's user on sway's
-Xwayland display."""
+desktop portal for the picture. The module runs its own headless sessions, one desktop after the
+other: sway (wayland.py), GNOME Shell (gnome.py) and KWin (kde.py), each with its Xwayland, the
+portal and its back ends; the program runs as the session's user on the desktop's Xwayland
+display. What every desktop does the same is one test for all of them; GNOME's question to the
+user and KDE's missing picture folder have their own."""
 
 from __future__ import annotations
 
@@ -12,49 +14,58 @@ from typing import Iterator
 import pytest
 
 from builds import linux_only
+from gnome import GnomeSession
 from kde import KdeSession
 from program import (SETTLE, TITLE, NativeProgram, assert_back_at, assert_still, bmp_size,
                      files, press_for_shot, rgb, save_png, shot_base)
 from wayland import WaylandSession
+from wayland_desktop import WaylandDesktop
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
 
 LOCALE = "ru_RU.UTF-8"
-DESKTOPS = {"sway": WaylandSession, "kde": KdeSession}
+DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession}
+REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
+UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
 
 
 @pytest.fixture(scope="module", params=list(DESKTOPS))
-def wayland(request) -> Iterator[WaylandSession]:
+def desktop(request) -> Iterator[WaylandDesktop]:
     with DESKTOPS[request.param](1280, 800) as session:
         yield session
 
 
+def on(*names: str):
+    """Runs a test on these desktops only."""
+    return pytest.mark.parametrize("desktop", names, indirect=True)
+
+
 @pytest.fixture(scope="module")
-def xwayland(wayland: WaylandSession) -> Iterator[Display]:
-    """sway's Xwayland, which starts on this first connection."""
-    with Display(attach=wayland.display) as display:
+def xwayland(desktop: WaylandDesktop) -> Iterator[Display]:
+    """The desktop's Xwayland (sway's starts on this first connection)."""
+    with Display(attach=desktop.display) as display:
         yield display
 
 
 @pytest.fixture(scope="module")
-def installed(wayland: WaylandSession, exe: Path, locales: Path) -> tuple[Path, Path]:
+def installed(desktop: WaylandDesktop, exe: Path, locales: Path) -> tuple[Path, Path]:
     from locales import ensure_locale
     ensure_locale(locales, LOCALE)
-    return wayland.install(exe, locales, LOCALE)
+    return desktop.install(exe, locales, LOCALE)
 
 
 @pytest.fixture
-def start(wayland, xwayland, installed, logs, folder):
+def start(desktop, xwayland, installed, logs, folder):
     """Starts the program in the session, as its user, in ``folder``; returns it with its main
     window once shown. Stopped by PID at the end."""
-    wayland.give(folder)
+    desktop.give(folder)
     started: list[NativeProgram] = []
 
     def start_program():
         exe, places = installed
         program = NativeProgram(exe, xwayland, folder, logs, places, locale=LOCALE,
-                                env=wayland.env, popen=wayland.as_user())
+                                env=desktop.env, popen=desktop.as_user())
         started.append(program)
         return program, program.wait_for_window()
 
@@ -67,51 +78,84 @@ def error_boxes(program, window):
     return [w for w in program.shown(TITLE) if w != window]
 
 
-def test_the_session_portal_answers_with_the_screen(wayland):
+def assert_shot_is_the_screen(desktop, picture, screen, artifacts) -> None:
+    differing = desktop.differing(picture, screen)
+    if differing:
+        name = type(desktop).__name__
+        save_png(picture, artifacts / f"test_wayland/{name}-shot.png")
+        save_png(screen, artifacts / f"test_wayland/{name}-screen.png")
+    assert differing == 0, "pixels of the shot differ from the desktop's own picture"
+
+
+def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
+    """F12 has been pressed: one error box comes, transient for the main window, which is back;
+    nothing is written, and the box goes with Return. Its text."""
+    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
+    assert_back_at(window, geometry)
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [box]
+    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
+    assert box.transient_for() == window.wid
+    texts = program.error_texts()
+    assert len(texts) == 1 and texts[0].strip(), texts
+    assert files(folder) == set()
+    assert desktop.portal_pictures() == set()
+
+    box.key("Return")
+    box.wait_hidden()
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == []
+    assert len(program.error_texts()) == 1
+    assert window.geometry() == geometry
+    assert program.running()
+    return texts[0]
+
+
+# -- on every desktop ---------------------------------------------------------------------------
+
+
+def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
     """The session itself: what the program relies on, without the program."""
-    screen = wayland.screen()
-    code, uri = wayland.portal_screenshot()
-    written = wayland.portal_pictures()
+    screen = desktop.bare_screen()
+    code, uri = desktop.portal_screenshot()
+    pictures = desktop.portal_pictures()
     try:
-        assert (code, {uri}) == (0, {f"file://{path}" for path in written})
-        assert wayland.differing(rgb(written.pop()), screen) == 0
+        assert len(pictures) == 1, pictures
+        (picture,) = pictures
+        assert (code, uri) == (0, picture.as_uri())
+        assert_shot_is_the_screen(desktop, rgb(picture), screen, artifacts)
     finally:
-        for path in wayland.portal_pictures():
-            path.unlink()
+        for picture in pictures:
+            picture.unlink()
 
 
 def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
-        wayland, start, folder, artifacts):
-    background = wayland.screen()  # the program's window not there yet
-    assert not wayland.portal_pictures()
+        desktop, start, folder, artifacts):
+    background = desktop.bare_screen()  # the program's window not there yet
+    assert desktop.portal_pictures() == set()
     program, window = start()
     g = window.geometry()
 
     path, pressed, seen = press_for_shot(window, folder,
-                                         size=bmp_size(wayland.width, wayland.height, 32))
+                                         size=bmp_size(desktop.width, desktop.height, 32))
     shot_base(path.name, LOCALE, pressed, seen)
     assert_back_at(window, g)
-    picture = rgb(path)
-    differing = wayland.differing(picture, background)
-    if differing:
-        save_png(picture, artifacts / "test_wayland/shot.png")
-        save_png(background, artifacts / "test_wayland/screen.png")
-    assert differing == 0, "pixels of the shot differ from the desktop's own picture"
+    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
     assert program.error_texts() == []
-    assert not wayland.portal_pictures(), "the portal's picture was left behind"
+    assert desktop.portal_pictures() == set(), "the portal's picture was left behind"
     assert_still(folder, {path})
     assert program.running()
 
 
 @pytest.fixture
-def portal_stopped(wayland):
+def portal_stopped(desktop):
     """The portal's frontend stopped for the test; started again afterwards."""
-    yield wayland.stop_portal
-    wayland.start_portal()
+    yield desktop.stop_portal
+    desktop.start_portal()
 
 
 @pytest.mark.parametrize("stopped", ["before the program starts", "while it runs"])
-def test_without_the_portal_f12_shows_one_error_box(wayland, start, xwayland, folder,
+def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, folder,
                                                     portal_stopped, stopped):
     if stopped == "before the program starts":
         portal_stopped()
@@ -122,58 +166,117 @@ def test_without_the_portal_f12_shows_one_error_box(wayland, start, xwayland, fo
 
     window.activate()
     xwayland.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, g)
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [box]
-    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
-    assert box.transient_for() == window.wid
-    texts = program.error_texts()
-    assert len(texts) == 1 and texts[0].strip(), texts
-    assert files(folder) == set()
-    assert not wayland.portal_pictures()
-
-    box.key("Return")
-    box.wait_hidden()
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == []
-    assert len(program.error_texts()) == 1
-    assert window.geometry() == g
-    assert program.running()
+    assert_one_error_box(program, window, g, folder, desktop)
 
 
-# -- KDE alone ----------------------------------------------------------------------------------
+# -- GNOME: the screenshot permission, and the shell's question when there is none ------------
+# The session grants the permission at its start, as a user who once allowed it has it: the
+# tests above run so.
 
 
 @pytest.fixture
-def no_pictures_folder(wayland):
-    """~/Pictures gone for the test, as on a fresh account; back afterwards. The KDE portal
-    writes only there, and without it answers as if the user had cancelled."""
-    wayland.pictures.rmdir()
-    yield
-    wayland.pictures.mkdir()
-    wayland.give(wayland.pictures)
+def permission(desktop: GnomeSession):
+    """Sets the screenshot permission for the test; afterwards a dialog a failed test left open
+    is answered (it would hold the keyboard) and the permission is granted again."""
+    yield desktop.set_permission
+    if desktop.access_dialogs():
+        desktop.press("Escape")
+        wait_until(lambda: not desktop.access_dialogs(), 30, "the shell's dialog to close")
+    desktop.set_permission(["yes"])
 
 
-@pytest.mark.parametrize("wayland", ["kde"], indirect=True)
-def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
-        wayland, start, xwayland, folder, no_pictures_folder):
+def the_programs_dialog(desktop: GnomeSession, program) -> str:
+    """Waits for the shell's dialog and checks that it asks about the program's request (the
+    program names its requests snimar_<pid>_<n>)."""
+    (dialog,) = wait_until(desktop.access_dialogs, 30, "the shell's dialog")
+    assert dialog.rpartition("/")[2].startswith(f"snimar_{program.proc.pid}_"), dialog
+    return dialog
+
+
+@on("gnome")
+def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
+        desktop, permission, start, folder, artifacts):
+    permission(None)
+    background = desktop.bare_screen()
     program, window = start()
     g = window.geometry()
 
+    def allow():
+        the_programs_dialog(desktop, program)
+        desktop.press("Tab", "Return")  # from Deny, which has the focus, to Allow
+
+    path, pressed, seen = press_for_shot(window, folder,
+                                         size=bmp_size(desktop.width, desktop.height, 32),
+                                         answer=allow)
+    shot_base(path.name, LOCALE, pressed, seen)
+    assert_back_at(window, g)
+    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
+    assert program.error_texts() == []
+    assert desktop.portal_pictures() == set()
+    assert desktop.access_dialogs() == []
+    assert desktop.permission() == ["yes"], "the answer is kept"
+    assert_still(folder, {path})
+
+
+@on("gnome")
+@pytest.mark.parametrize("given, keys", [(["no"], ()), (None, ("Return",))],
+                         ids=["denied before", "denied in the dialog"])
+def test_gnome_refusing_shows_one_error_box(desktop, permission, start, xwayland, folder,
+                                            given, keys):
+    permission(given)
+    program, window = start()
+    g = window.geometry()
     window.activate()
     xwayland.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, g)
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [box]
-    texts = program.error_texts()
-    assert len(texts) == 1 and texts[0].startswith("Снимок экрана не сделан: "), texts
-    assert files(folder) == set()
-    assert not wayland.pictures.exists()
-    assert not list(wayland.home.rglob("Screenshot*")), "the portal wrote a picture elsewhere"
+    if keys:
+        the_programs_dialog(desktop, program)
+        desktop.press(*keys)  # Deny has the focus
+    assert assert_one_error_box(program, window, g, folder, desktop) == REFUSED
+    assert desktop.permission() == ["no"]
 
-    box.key("Return")
-    box.wait_hidden()
-    assert window.geometry() == g
-    assert program.running()
+
+@on("gnome")
+def test_gnome_question_unanswered_is_one_error_after_30_s_and_a_late_yes_writes_nothing(
+        desktop, permission, start, xwayland, folder):
+    """The shell's question waits for a person with no time limit; the program waits 30 s, then
+    withdraws its request and says so. The dialog stays up (holding the keyboard) until
+    answered, and a yes after that writes no picture anywhere."""
+    permission(None)
+    program, window = start()
+    g = window.geometry()
+    window.activate()
+    xwayland.key("F12")
+    the_programs_dialog(desktop, program)
+    wait_until(program.error_texts, 60, "the program to give up")
+    assert program.error_texts() == [UNANSWERED]
+    assert desktop.access_dialogs() != [], "the shell's dialog closed with the request"
+
+    desktop.press("Tab", "Return")
+    wait_until(lambda: not desktop.access_dialogs(), 30, "the shell's dialog to close")
+    assert assert_one_error_box(program, window, g, folder, desktop) == UNANSWERED
+
+
+# -- KDE: no picture folder --------------------------------------------------------------------
+
+
+@pytest.fixture
+def no_pictures_folder(desktop: KdeSession):
+    """~/Pictures gone for the test, as on a fresh account; back afterwards. The KDE portal
+    writes only there, and without it answers as if the user had cancelled."""
+    desktop.pictures.rmdir()
+    yield
+    desktop.pictures.mkdir()
+    desktop.give(desktop.pictures)
+
+
+@on("kde")
+def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
+        desktop, no_pictures_folder, start, xwayland, folder):
+    program, window = start()
+    g = window.geometry()
+    window.activate()
+    xwayland.key("F12")
+    text = assert_one_error_box(program, window, g, folder, desktop)
+    assert text.startswith("Снимок экрана не сделан: "), text
+    assert not desktop.pictures.exists()
+    assert not list(desktop.home.rglob("Screenshot*")), "the portal wrote a picture elsewhere"
