@@ -347,6 +347,17 @@ def differing_pixels(a: numpy.ndarray, b: numpy.ndarray) -> int:
     return int(numpy.count_nonzero((a != b).any(axis=2)))
 
 
+def assert_same_picture(picture: numpy.ndarray, expected: numpy.ndarray, keep: Path,
+                        what: str) -> None:
+    """The shot is ``expected`` pixel for pixel. When not, both are kept to look at, as
+    ``keep``-shot.png and ``keep``-expected.png."""
+    same = picture.shape == expected.shape and differing_pixels(picture, expected) == 0
+    if not same:
+        save_png(picture, keep.with_name(f"{keep.name}-shot.png"))
+        save_png(expected, keep.with_name(f"{keep.name}-expected.png"))
+    assert same, f"the shot is not {what}"
+
+
 def mean_difference(a: numpy.ndarray, b: numpy.ndarray) -> float:
     """Mean difference per channel."""
     return float(numpy.abs(a.astype(int) - b.astype(int)).mean())

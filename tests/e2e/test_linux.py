@@ -16,9 +16,9 @@ import psutil
 import pytest
 
 from builds import linux_only
-from program import (OK_MARGIN, SETTLE, assert_back_at, assert_still, bmp_header, bmp_size,
-                     click_ok, differing_pixels, error_boxes, files, pattern, press_for_shot, rgb,
-                     save_png, shot_base)
+from program import (OK_MARGIN, SETTLE, assert_back_at, assert_same_picture, assert_still,
+                     bmp_header, bmp_size, click_ok, differing_pixels, error_boxes, files, pattern,
+                     press_for_shot, rgb, shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
@@ -81,12 +81,8 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                 shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
                 assert path.stat().st_size == bmp_size(plain.width, plain.height, 32)
                 assert_back_at(window, g)
-                picture = rgb(path)
-                differing = differing_pixels(picture, background)
-                if differing:
-                    save_png(picture, artifacts / "test_linux/no-shm-shot.png")
-                    save_png(background, artifacts / "test_linux/no-shm-background.png")
-                assert differing == 0, "pixels of the shot differ from the screen"
+                assert_same_picture(rgb(path), background, artifacts / "test_linux/no-shm",
+                                    "the screen")
                 assert program.running()
             finally:
                 program.stop()  # before its display goes
@@ -127,12 +123,8 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
                 assert_back_at(window, g)
                 header = bmp_header(path)
                 assert (header["width"], header["height"]) == (width, height)
-                picture = rgb(path)
-                differing = differing_pixels(picture, primary)
-                if differing:
-                    save_png(picture, artifacts / "test_linux/monitor-shot.png")
-                    save_png(background, artifacts / "test_linux/monitor-background.png")
-                assert differing == 0, "pixels of the shot differ from the primary monitor"
+                assert_same_picture(rgb(path), primary, artifacts / "test_linux/monitor",
+                                    "the primary monitor")
                 assert program.running()
             finally:
                 program.stop()  # before its display goes

@@ -11,12 +11,11 @@ import tempfile
 import time
 from pathlib import Path
 
-import numpy
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_still, bmp_size, files, pattern,
-                     press_for_shot, rgb, save_png)
+from program import (SETTLE, TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
+                     files, pattern, press_for_shot, rgb, save_png)
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 pytestmark = linux_only
@@ -86,10 +85,8 @@ def test_f12_writes_the_portals_picture_and_deletes_its_file(launch, exe, displa
         path, _, _ = press_for_shot(window, folder)
         assert_back_at(window, g)
         shots.append(path)
-        got = rgb(path)
-        if not numpy.array_equal(got, expected):
-            save_png(got, artifacts / "test_portal/shot.png")
-        assert numpy.array_equal(got, expected), "the shot is not the portal's picture"
+        assert_same_picture(rgb(path), expected, artifacts / "test_portal/picture",
+                            "the portal's picture")
         wait_until(lambda: not any(fake.folder.iterdir()), 10, "the portal's file to go")
     calls = fake.calls()
     assert len(calls) == 2, calls
@@ -116,10 +113,8 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
             g = window.geometry()
             path, _, _ = press_for_shot(window, folder, size=bmp_size(1920, 1080, 32))
             assert_back_at(window, g)
-            got = rgb(path)
-            if not numpy.array_equal(got, expected):
-                save_png(got, artifacts / "test_portal/monitor-shot.png")
-            assert numpy.array_equal(got, expected), "the shot is not the primary monitor's part"
+            assert_same_picture(rgb(path), expected, artifacts / "test_portal/monitor",
+                                "the primary monitor's part")
             assert len(fake.calls()) == 1
             assert program.error_texts() == []
         finally:
