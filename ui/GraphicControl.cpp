@@ -19,12 +19,6 @@ void GraphicControl::SetHeight(int height) {
     SetBounds({bounds_.left, bounds_.top, bounds_.width, height});
 }
 
-void GraphicControl::SetVisible(bool visible) {
-    if (visible_ == visible) return;
-    visible_ = visible;
-    Invalidate();
-}
-
 void GraphicControl::SetBounds(base::Bounds bounds) {
     Invalidate();
     bounds_ = bounds;

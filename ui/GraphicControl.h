@@ -23,7 +23,6 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     bool Visible() const noexcept { return visible_; }
-    void SetVisible(bool visible);
     Cursor GetCursor() const noexcept { return cursor_; }
 
     // A left press on the control and a release within its box.

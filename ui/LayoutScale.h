@@ -26,7 +26,6 @@ public:
     base::Bounds operator()(base::Bounds b) const noexcept {
         return {(*this)(b.left), (*this)(b.top), (*this)(b.width), (*this)(b.height)};
     }
-    bool IsIdentity() const noexcept { return numerator_ == denominator_; }
 
 private:
     LayoutScale(int numerator, int denominator)

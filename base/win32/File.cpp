@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/win32/Win32.h"
+#include "base/win32/Kernel.h"
 
 namespace base {
 

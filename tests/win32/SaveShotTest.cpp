@@ -10,7 +10,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
-#include "base/win32/Win32.h"
+#include "base/win32/Kernel.h"
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
 #include "ui/Screen.h"

@@ -9,7 +9,7 @@
 #include <wincodec.h>
 #include <windowsx.h>
 
-#include "base/win32/Win32.h"
+#include "base/win32/Kernel.h"
 #include "ui/Layout.h"
 
 namespace win32 {

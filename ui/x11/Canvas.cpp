@@ -9,7 +9,7 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/x11/Native.h"
-#include "ui/x11/Screen.h"
+#include "ui/x11/PrimaryMonitor.h"
 #include "ui/x11/WaylandScreen.h"
 
 namespace ui {

@@ -243,8 +243,6 @@ void Form::Remove(const WindowedControl& control) noexcept {
     native_->focused.reset();
 }
 
-void Form::Add(Timer&) {}
-
 void Form::Remove(const Timer& timer) noexcept {
     std::erase_if(native_->timers, [&](const Native::Scheduled& s) { return s.timer == &timer; });
 }

@@ -37,9 +37,6 @@ public:
     // Withdraws the item and lets its name go; false when the bus would not take the request.
     bool Hide() noexcept;
 
-    // The bus name the item is shown under; empty while hidden.
-    const std::string& Name() const noexcept { return name_; }
-
 private:
     enum class Presence { Unknown, Absent, Present };
     struct Pixmap {

@@ -8,9 +8,8 @@
 
 namespace ui {
 
-Timer::Timer(Form& owner, unsigned intervalMs) : owner_(owner), interval_(intervalMs) {
-    owner_.Add(*this);
-}
+// The form learns of a timer only when it is enabled: Schedule keeps the enabled ones.
+Timer::Timer(Form& owner, unsigned intervalMs) : owner_(owner), interval_(intervalMs) {}
 
 Timer::~Timer() { owner_.Remove(*this); }
 

@@ -10,7 +10,7 @@
 #include "ui/x11/Portal.h"
 #include "ui/x11/PortalFile.h"
 #include "ui/x11/PortalPicture.h"
-#include "ui/x11/Screen.h"
+#include "ui/x11/PrimaryMonitor.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {

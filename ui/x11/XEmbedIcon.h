@@ -26,9 +26,6 @@ public:
     // Leaves the tray: the icon's window goes.
     void Hide() noexcept;
 
-    // The window docked (or asking to be), 0 when none.
-    ::Window IconWindow() const noexcept { return window_.get(); }
-
     // Whether a system tray runs on the screen now, whether the icon is shown or not.
     static bool TrayPresent();
 

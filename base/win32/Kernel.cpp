@@ -1,4 +1,4 @@
-#include "base/win32/Win32.h"
+#include "base/win32/Kernel.h"
 
 #include "base/Error.h"
 

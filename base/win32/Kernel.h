@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 vocabulary every layer's Windows side shares: texts at the boundary, the system's
-// error texts and the owner of kernel handles.
+// The kernel's part of Win32 that every layer's Windows side shares: UTF-16 texts at the
+// boundary, the system's error texts and the owner of kernel handles.
 #include <windows.h>
 
 #include <string>

@@ -25,14 +25,12 @@ TEST(MulDiv, RoundsHalfAwayFromZeroLikeWindows) {
 TEST(LayoutScale, TheDesignTextHeightLeavesTheLayoutAlone) {
     for (const int height : {13, 0, -1}) {
         const auto scale = ui::LayoutScale::ForTextHeight(height);
-        EXPECT_TRUE(scale.IsIdentity());
         EXPECT_EQ(scale(base::Bounds{247, 9, 38, 33}), (base::Bounds{247, 9, 38, 33}));
     }
 }
 
 TEST(LayoutScale, AnotherTextHeightScalesPositionsAndSizesAlike) {
     const auto scale = ui::LayoutScale::ForTextHeight(20);  // 17 px Tahoma at 144 dpi
-    EXPECT_FALSE(scale.IsIdentity());
     EXPECT_EQ(scale(base::Bounds{247, 9, 38, 33}), (base::Bounds{380, 14, 58, 51}));
     EXPECT_EQ(scale(345), 531);
 }
