@@ -20,7 +20,7 @@
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "ui/x11/LocaleMapping.h"
+#include "ui/posix/LocaleMapping.h"
 
 namespace {
 

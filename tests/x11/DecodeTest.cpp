@@ -10,9 +10,9 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "ui/x11/Resources.h"
+#include "ui/Decode.h"
 
-namespace x11 {
+namespace ui {
 namespace {
 
 using Bytes = std::vector<std::byte>;
@@ -322,4 +322,4 @@ TEST(DecodePicture, SurvivesEveryCutAndFlippedByte) {
 }
 
 }  // namespace
-}  // namespace x11
+}  // namespace ui

@@ -1,6 +1,6 @@
 // The C library's locale items, mapped to the items the file name is made from: real glibc
 // strings of a few locales, and hand-made patterns for each conversion a picture can say.
-#include "ui/x11/LocaleMapping.h"
+#include "ui/posix/LocaleMapping.h"
 
 #include <gtest/gtest.h>
 

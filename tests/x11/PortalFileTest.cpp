@@ -18,9 +18,9 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "ui/x11/PortalFile.h"
+#include "ui/freedesktop/PortalFile.h"
 
-namespace x11 {
+namespace freedesktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,4 +291,4 @@ INSTANTIATE_TEST_SUITE_P(Walks, PortalFileTest,
                          });
 
 }  // namespace
-}  // namespace x11
+}  // namespace freedesktop

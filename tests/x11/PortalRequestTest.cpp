@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "ui/x11/FileUri.h"
-#include "ui/x11/Portal.h"
+#include "ui/freedesktop/FileUri.h"
+#include "ui/freedesktop/Portal.h"
 #include "ui/x11/WaylandScreen.h"
 
 namespace x11 {
 namespace {
+
+using freedesktop::LocalPathOfFileUri;
+using freedesktop::RequestPath;
 
 TEST(WaylandSession, IsWhatTheSessionSays) {
     const struct {

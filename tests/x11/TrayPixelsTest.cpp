@@ -7,7 +7,7 @@
 
 namespace {
 
-using x11::Pixels;
+using ui::Pixels;
 
 Pixels Filled(int width, int height, std::uint32_t argb) {
     return {width, height,

@@ -10,10 +10,10 @@
 
 #include "base/Error.h"
 #include "ui/Application.h"
+#include "ui/Decode.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"
 #include "ui/x11/Native.h"
-#include "ui/x11/Resources.h"
 
 namespace ui {
 
@@ -29,7 +29,7 @@ void SetIcon(::Window window, std::string_view name) {
     auto found = cache.find(name);
     if (found == cache.end()) {
         std::vector<long> data;
-        for (const x11::Pixels& picture : x11::IconPictures(name)) {
+        for (const Pixels& picture : IconPictures(name)) {
             data.push_back(picture.width);
             data.push_back(picture.height);
             data.insert(data.end(), picture.argb.begin(), picture.argb.end());

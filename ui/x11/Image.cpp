@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "base/Error.h"
+#include "ui/Decode.h"
 #include "ui/x11/Native.h"
-#include "ui/x11/Resources.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ unsigned long Place(std::uint32_t channel, unsigned long mask) {
 }
 
 // A picture in the screen's format, its transparent parts over black as the windows' background.
-x11::OwnedPixmap ToPixmap(const x11::Pixels& pixels) {
+x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
     const auto& x = x11::X();
     const auto w = static_cast<unsigned>(pixels.width), h = static_cast<unsigned>(pixels.height);
     XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
@@ -53,9 +53,9 @@ x11::OwnedPixmap ToPixmap(const x11::Pixels& pixels) {
 
 Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
     const std::string name = base::ToUtf8(resourceName);
-    const auto bytes = x11::ResourceBytes(name);
+    const auto bytes = ResourceBytes(name);
     if (bytes.empty()) throw base::Error(u"Нет картинки «" + std::u16string(resourceName) + u"».");
-    const x11::Pixels pixels = x11::DecodePicture(bytes, resourceName);
+    const Pixels pixels = DecodePicture(bytes, resourceName);
     native_->pixmap = ToPixmap(pixels);
     native_->width = pixels.width;
     native_->height = pixels.height;

@@ -34,8 +34,8 @@ std::uint32_t OverBlack(std::uint32_t argb) noexcept {
 // claims more would still have its whole buffer allocated before its pixels run out.
 constexpr int kMostScale = 8;
 
-PictureLimit LimitOf(const ScreenLayout& layout) {
-    const PictureLimit most;
+ui::PictureLimit LimitOf(const ScreenLayout& layout) {
+    const ui::PictureLimit most;
     if (layout.rootWidth <= 0 || layout.rootHeight <= 0) return most;
     const long long side =
         static_cast<long long>(kMostScale) * std::max(layout.rootWidth, layout.rootHeight);
@@ -52,7 +52,7 @@ std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout) {
     // Deflate's stored blocks add 5 bytes in 65535, zlib 6, IDAT chunks of 1 KiB or more 12 in
     // 1024: all under 1/64 of the rows. 1 MiB more for the signature, IHDR, IEND and whatever
     // colour profile or text the desktop adds.
-    const PictureLimit limit = LimitOf(layout);
+    const ui::PictureLimit limit = LimitOf(layout);
     const auto rows =
         8 * static_cast<std::uint64_t>(limit.pixels) + static_cast<std::uint64_t>(limit.side);
     return rows + rows / 64 + (std::uint64_t{1} << 20);
@@ -78,7 +78,7 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
     return {0, 0, width, height};
 }
 
-void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
+void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target,
                     base::Bounds destination) {
     if (from.width <= 0 || from.height <= 0 || destination.width <= 0 || destination.height <= 0) {
         return;
@@ -104,7 +104,8 @@ void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
                         base::Bounds box, XImage& target, base::Bounds destination) {
-    const Pixels picture = DecodePicture(png, u"снимок экрана от рабочего стола", LimitOf(layout));
+    const ui::Pixels picture =
+        ui::DecodePicture(png, u"снимок экрана от рабочего стола", LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "base/Geometry.h"
-#include "ui/x11/Resources.h"
+#include "ui/Decode.h"
 
 namespace x11 {
 
@@ -28,7 +28,7 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
 
 // Nearest-pixel copy of the picture's `from` box onto the target's `destination` box, clipped to
 // the target, in the target's pixel format. Transparent parts show black, as an empty screen.
-void StretchPicture(const Pixels& picture, base::Bounds from, XImage& target,
+void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target,
                     base::Bounds destination);
 
 // The most bytes a PNG of the largest picture PlacePortalPicture accepts for this layout can take:

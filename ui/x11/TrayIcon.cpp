@@ -5,9 +5,9 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "ui/Application.h"
-#include "ui/x11/Resources.h"
-#include "ui/x11/SessionBus.h"
-#include "ui/x11/StatusNotifierItem.h"
+#include "ui/Decode.h"
+#include "ui/freedesktop/SessionBus.h"
+#include "ui/freedesktop/StatusNotifierItem.h"
 #include "ui/x11/XEmbedIcon.h"
 
 namespace ui {
@@ -15,20 +15,20 @@ namespace ui {
 // A status notifier item where a panel shows them, a window docked into the system tray
 // elsewhere; the choice is made again whenever a panel or a tray comes or goes.
 struct TrayIcon::Native {
-    Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons);
+    Native(TrayIcon& owner, const std::vector<Pixels>& icons);
     void Update();
 
     TrayIcon& icon;
-    std::optional<x11::StatusNotifierItem> item;  // none without a session bus
+    std::optional<freedesktop::StatusNotifierItem> item;  // none without a session bus
     x11::XEmbedIcon embedded;
 };
 
-TrayIcon::Native::Native(TrayIcon& owner, const std::vector<x11::Pixels>& icons)
+TrayIcon::Native::Native(TrayIcon& owner, const std::vector<Pixels>& icons)
     : icon(owner),
       embedded(
           base::ToUtf8(App().Title()), icons, [this](MouseEvent event) { icon.OnMouse(event); },
           [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); }) {
-    if (sd_bus* bus = x11::SessionBus()) {
+    if (sd_bus* bus = freedesktop::SessionBus()) {
         item.emplace(
             bus, base::ToUtf8(App().Title()), icons,
             // Called from inside sd-bus: nothing may be thrown through it.
@@ -54,7 +54,7 @@ void TrayIcon::Native::Update() {
     }
 }
 
-TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, x11::IconPictures("MAINICON"))) {}
+TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, IconPictures("MAINICON"))) {}
 
 TrayIcon::~TrayIcon() = default;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "ui/x11/FileUri.h"
-#include "ui/x11/Portal.h"
-#include "ui/x11/PortalFile.h"
+#include "ui/freedesktop/FileUri.h"
+#include "ui/freedesktop/Portal.h"
+#include "ui/freedesktop/PortalFile.h"
 #include "ui/x11/PortalPicture.h"
 #include "ui/x11/PrimaryMonitor.h"
 #include "ui/x11/X11.h"
@@ -32,8 +32,8 @@ bool WaylandSession() noexcept {
 }
 
 void ReadScreenThroughPortal(XImage& target, base::Bounds destination, base::Bounds box) {
-    const std::string uri = PortalScreenshotUri(kPortalLimit);
-    const std::optional<std::string> path = LocalPathOfFileUri(uri);
+    const std::string uri = freedesktop::PortalScreenshotUri(kPortalLimit);
+    const std::optional<std::string> path = freedesktop::LocalPathOfFileUri(uri);
     if (!path) {
         throw base::Error(u"Снимок экрана не сделан: рабочий стол положил его не в местный файл (" +
                           base::FromUtf8(uri) + u").");
@@ -44,7 +44,8 @@ void ReadScreenThroughPortal(XImage& target, base::Bounds destination, base::Bou
     // Read, then gone at once: the shot is ours, and the user's picture folder is not the place
     // for it, whether it turns out readable or not. A file refused unread stays: it may be
     // anything of the user's the answer pointed at.
-    const std::vector<std::byte> png = TakePortalFile(*path, MostPortalPictureBytes(layout));
+    const std::vector<std::byte> png =
+        freedesktop::TakePortalFile(*path, MostPortalPictureBytes(layout));
     PlacePortalPicture(png, layout, box, target, destination);
 }
 

@@ -66,7 +66,7 @@ using OwnedImage = base::Owned<XImage*, DestroyImage>;
 
 void XEmbedIcon::FreeColormap(Colormap colormap) noexcept { XFreeColormap(X().display, colormap); }
 
-XEmbedIcon::XEmbedIcon(std::string title, std::vector<Pixels> icons,
+XEmbedIcon::XEmbedIcon(std::string title, std::vector<ui::Pixels> icons,
                        std::function<void(ui::MouseEvent)> onMouse,
                        std::function<void()> onTrayChanged)
     : title_(std::move(title)),
@@ -232,7 +232,7 @@ void XEmbedIcon::Draw() {
     const auto& x = X();
     const ::Window window = window_.get();
     if (!window || width_ <= 0 || height_ <= 0) return;
-    const Pixels icon = FitIcon(icons_, width_, height_);
+    const ui::Pixels icon = FitIcon(icons_, width_, height_);
     const auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
     OwnedImage image;
     if (argb_) {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "ui/x11/Resources.h"
-#include "ui/x11/SessionBus.h"
+#include "ui/Decode.h"
+#include "ui/freedesktop/SessionBus.h"
 
-namespace x11 {
+namespace freedesktop {
 
 class StatusNotifierItem {
 public:
     // onActivate: a left click on the item. onPanelChanged: a watcher or a panel came or went
     // (or the bus and the watcher answered whether one is there).
-    StatusNotifierItem(sd_bus* bus, std::string title, const std::vector<Pixels>& icons,
+    StatusNotifierItem(sd_bus* bus, std::string title, const std::vector<ui::Pixels>& icons,
                        std::function<void()> onActivate, std::function<void()> onPanelChanged);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -98,4 +98,4 @@ private:
     OwnedSlot registration_;
 };
 
-}  // namespace x11
+}  // namespace freedesktop

@@ -5,7 +5,7 @@
 
 #include "base/Owned.h"
 #include "base/posix/Posix.h"
-#include "ui/x11/LocaleMapping.h"
+#include "ui/posix/LocaleMapping.h"
 
 namespace ui {
 

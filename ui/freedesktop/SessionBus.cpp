@@ -1,4 +1,4 @@
-#include "ui/x11/SessionBus.h"
+#include "ui/freedesktop/SessionBus.h"
 
 #include <poll.h>
 
@@ -6,22 +6,22 @@
 
 #include "ui/x11/EventLoop.h"
 
-namespace x11 {
+namespace freedesktop {
 
 namespace {
 
 // Flushing first lets what was said last (a released name) reach the bus at exit.
 using OwnedBus = base::Owned<sd_bus*, sd_bus_flush_close_unref>;
 
-class Connection final : public Source {
+class Connection final : public x11::Source {
 public:
     Connection() {
         sd_bus* bus = nullptr;
         if (sd_bus_open_user(&bus) < 0) return;
         bus_.reset(bus);
-        AddSource(*this);
+        x11::AddSource(*this);
     }
-    ~Connection() { RemoveSource(*this); }
+    ~Connection() { x11::RemoveSource(*this); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -35,12 +35,12 @@ public:
         return static_cast<short>(((events & POLLIN) ? POLLIN : 0) |
                                   ((events & POLLOUT) ? POLLOUT : 0));
     }
-    std::optional<Clock::time_point> Deadline() const override {
+    std::optional<x11::Clock::time_point> Deadline() const override {
         // Absolute, on CLOCK_MONOTONIC, which is what steady_clock reads; zero when messages
         // already read wait to be handled.
         std::uint64_t usec = 0;
         if (sd_bus_get_timeout(bus_.get(), &usec) < 0 || usec == UINT64_MAX) return std::nullopt;
-        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        return x11::Clock::time_point(std::chrono::duration_cast<x11::Clock::duration>(
             std::chrono::microseconds(static_cast<std::int64_t>(usec))));
     }
     void Dispatch() override {
@@ -50,7 +50,7 @@ public:
             if (done < 0) {
                 // The bus has gone (the session ends): its file would wake the loop forever.
                 // sd-bus has told every match and pending call already.
-                RemoveSource(*this);
+                x11::RemoveSource(*this);
                 return;
             }
         }
@@ -67,4 +67,4 @@ sd_bus* SessionBus() {
     return connection.Bus();
 }
 
-}  // namespace x11
+}  // namespace freedesktop

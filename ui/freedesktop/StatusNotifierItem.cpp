@@ -1,4 +1,4 @@
-#include "ui/x11/StatusNotifierItem.h"
+#include "ui/freedesktop/StatusNotifierItem.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 #include "ui/x11/TrayPixels.h"
 
-namespace x11 {
+namespace freedesktop {
 
 namespace {
 
@@ -67,15 +67,15 @@ const sd_bus_vtable StatusNotifierItem::kVtable[] = {
 // clang-format on
 
 StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
-                                       const std::vector<Pixels>& icons,
+                                       const std::vector<ui::Pixels>& icons,
                                        std::function<void()> onActivate,
                                        std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
       onPanelChanged_(std::move(onPanelChanged)) {
-    for (const Pixels& icon : icons) {
-        pixmaps_.push_back({icon.width, icon.height, NetworkOrderArgb(icon)});
+    for (const ui::Pixels& icon : icons) {
+        pixmaps_.push_back({icon.width, icon.height, x11::NetworkOrderArgb(icon)});
     }
     // The match goes to the bus before the question: a watcher that comes or goes in between
     // is seen either way, and the answers arrive in order.
@@ -281,4 +281,4 @@ int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply) const {
     return r;
 }
 
-}  // namespace x11
+}  // namespace freedesktop

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace x11 {
+namespace ui {
 
 // Decoded pixels, top row first, each 0xAARRGGBB with straight (not premultiplied) alpha.
 struct Pixels {
@@ -35,4 +35,4 @@ Pixels DecodePicture(std::span<const std::byte> bytes, std::u16string_view what,
 // Every size an icon resource ("MAINICON", "WINDOWICON") comes in, smallest first.
 std::vector<Pixels> IconPictures(std::string_view name);
 
-}  // namespace x11
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace x11 {
+namespace freedesktop {
 
 // The object the portal answers a request on: known before the call from the caller's unique
 // bus name and the request's handle token, so the answer cannot slip by before we listen.
@@ -16,4 +16,4 @@ std::string RequestPath(std::string_view uniqueName, std::string_view token);
 // the picture the portal wrote (the caller's to delete); throws base::Error when there is none.
 std::string PortalScreenshotUri(std::chrono::milliseconds limit);
 
-}  // namespace x11
+}  // namespace freedesktop

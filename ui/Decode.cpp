@@ -9,9 +9,9 @@
 #include "base/Error.h"
 #include "base/Owned.h"
 #include "base/Text.h"
-#include "ui/x11/Resources.h"
+#include "ui/Decode.h"
 
-namespace x11 {
+namespace ui {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::vector<Pixels> IconPictures(std::string_view name) {
     return sizes;
 }
 
-}  // namespace x11
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/x11/PortalFile.h"
+#include "ui/freedesktop/PortalFile.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -13,7 +13,7 @@
 #include "base/Text.h"
 #include "base/posix/Posix.h"
 
-namespace x11 {
+namespace freedesktop {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::vector<std::byte> TakePortalFile(const std::string& path, std::uint64_t mos
     return bytes;
 }
 
-}  // namespace x11
+}  // namespace freedesktop

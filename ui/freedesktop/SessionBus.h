@@ -5,7 +5,7 @@
 
 #include "base/Owned.h"
 
-namespace x11 {
+namespace freedesktop {
 
 // The connection, or nullptr when the session has no bus: whoever wants it then does without.
 // Never blocks on the bus: callers send their calls asynchronously and get answers from the loop.
@@ -14,4 +14,4 @@ sd_bus* SessionBus();
 // A match, a pending call or an exported object: unreferencing it cancels it.
 using OwnedSlot = base::Owned<sd_bus_slot*, sd_bus_slot_unref>;
 
-}  // namespace x11
+}  // namespace freedesktop

@@ -1,4 +1,4 @@
-#include "ui/x11/LocaleMapping.h"
+#include "ui/posix/LocaleMapping.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,7 +8,7 @@
 
 #include "base/Owned.h"
 
-namespace x11 {
+namespace freedesktop {
 
 void CloseFd(int fd) noexcept;
 using OwnedFd = base::Owned<int, CloseFd, -1>;
@@ -46,4 +46,4 @@ private:
 std::vector<std::byte> TakePortalFile(const std::string& path, std::uint64_t most,
                                       PathWalk walk = PathWalk::Kernel);
 
-}  // namespace x11
+}  // namespace freedesktop

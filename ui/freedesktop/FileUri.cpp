@@ -1,9 +1,9 @@
-#include "ui/x11/FileUri.h"
+#include "ui/freedesktop/FileUri.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace x11 {
+namespace freedesktop {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::optional<std::string> LocalPathOfFileUri(std::string_view uri) {
     return path;
 }
 
-}  // namespace x11
+}  // namespace freedesktop
