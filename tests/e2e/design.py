@@ -1,19 +1,59 @@
 """The program's windows as designed, at 96 dpi: client sizes and control places in client
-coordinates, (x, y, width, height)."""
+coordinates, (x, y, width, height).
 
-MAIN_CLIENT = (345, 160)
-ABOUT_CLIENT = (339, 402)
-IMAGE4 = (247, 9, 38, 33)    # arrows: to the tray
-IMAGE1 = (291, 8, 41, 33)    # "i": the About window
-IMAGE5 = (217, 114, 46, 41)  # arrows again, no action
-MAIN_TEXT_ROWS = (48, 70, 92, 114)  # each 16 high, from x=8
-TEXT_LEFT = 8
-# The main window's labels: top row -> (width, blank). A label is as wide as its text in Tahoma
-# 8 pt; its last stroke ends ``blank`` pixels before that (the last letter's side bearing, and
-# in the third row a trailing space).
-MAIN_LABEL_WIDTHS = {48: (233, 2), 70: (331, 2), 92: (319, 6), 114: (196, 3)}
+They come from the windows' own layouts (windows/*/Layout.h), which the build writes as JSON for
+the tests (tests/e2e/tools/LayoutsJson.cpp); ctest names the file in SNIMAR_LAYOUTS. Run by hand
+without it, the file is the one of the build whose program SNIMAR_EXE names.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+from pathlib import Path
+
+import pytest
+
+
+def _layouts_file() -> Path:
+    if os.environ.get("SNIMAR_LAYOUTS"):
+        return Path(os.environ["SNIMAR_LAYOUTS"])
+    if os.environ.get("SNIMAR_EXE"):
+        return Path(os.environ["SNIMAR_EXE"]).parent.parent / "e2e-layouts.json"  # from <build>/bin
+    pytest.skip("SNIMAR_LAYOUTS is not set: run through ctest", allow_module_level=True)
+
+
+_LAYOUTS = json.loads(_layouts_file().read_text(encoding="utf-8"))
+_MAIN = _LAYOUTS["form2"]
+_ABOUT = _LAYOUTS["form6"]
+
+
+def _client(form: dict) -> tuple[int, int]:
+    return form["Form"]["clientWidth"], form["Form"]["clientHeight"]
+
+
+def _box(form: dict, control: str) -> tuple[int, int, int, int]:
+    x, y, width, height = form[control]["bounds"]
+    return x, y, width, height
+
+
+MAIN_CLIENT = _client(_MAIN)
+ABOUT_CLIENT = _client(_ABOUT)
+IMAGE4 = _box(_MAIN, "Image4")  # arrows: to the tray
+IMAGE1 = _box(_MAIN, "Image1")  # "i": the About window
+IMAGE5 = _box(_MAIN, "Image5")  # arrows again, no action
+# The main window's labels, top to bottom: where the last stroke of each text ends before the
+# label's designed width, in Tahoma 8 pt (the last letter's side bearing, and in the third row a
+# trailing space). A label is as wide as its text.
+_MAIN_LABEL_BLANKS = {"Label4": 2, "Label5": 2, "Label6": 6, "Label7": 3}
+_MAIN_LABELS = {name: _box(_MAIN, name) for name in _MAIN_LABEL_BLANKS}
+MAIN_TEXT_ROWS = tuple(y for _, y, _, _ in _MAIN_LABELS.values())  # each 16 high
+(TEXT_LEFT,) = {x for x, _, _, _ in _MAIN_LABELS.values()}  # all four start there
+# top row -> (width, blank)
+MAIN_LABEL_WIDTHS = {y: (width, _MAIN_LABEL_BLANKS[name])
+                     for name, (_, y, width, _) in _MAIN_LABELS.items()}
 # The font height every place is designed for; another one scales the whole layout.
-DESIGN_TEXT_HEIGHT = 13
+DESIGN_TEXT_HEIGHT = _LAYOUTS["designTextHeight"]
 # Places of the main window with nothing drawn on them, and a spot to click that does nothing.
 EMPTY_SPOTS = [(0, 0), (344, 0), (0, 159), (344, 159), (170, 4), (240, 30), (300, 140),
                (100, 145)]
@@ -21,16 +61,14 @@ MAIN_QUIET_SPOT = (4, 150)
 ABOUT_QUIET_SPOT = (10, 10)
 
 # The About window's texts: (left, top, width, height) of each label.
-ABOUT_LABELS = {
-    "Снимарь 1.1": (120, 16, 94, 16),
-    "2012": (152, 38, 28, 16),
-    "По заказу": (136, 263, 57, 16),
-}
+ABOUT_LABELS = {_ABOUT[name]["caption"]: _box(_ABOUT, name)
+                for name in ("Label1", "Label2", "Label3")}
 # The address row and the two black pictures that cover its ends.
-ADDRESS_ROWS = (320, 350)
-ADDRESS_LEFT_COVER = (0, 296, 113, 105)
-ADDRESS_RIGHT_COVER = (232, 296, 105, 105)
-HOME_PAGE = "https://www.example.org/"
+_ADDRESS = _box(_ABOUT, "Label4")
+ADDRESS_ROWS = (_ADDRESS[1], _ADDRESS[1] + _ADDRESS[3])
+ADDRESS_LEFT_COVER = _box(_ABOUT, "Image2")
+ADDRESS_RIGHT_COVER = _box(_ABOUT, "Image3")
+HOME_PAGE = _ABOUT["HomePage"]
 
 
 def centre(box: tuple[int, int, int, int]) -> tuple[int, int]:
