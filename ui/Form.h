@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/GraphicControls.h"
 #include "ui/Keys.h"
 #include "ui/Layout.h"
 #include "ui/LayoutScale.h"
@@ -33,6 +34,9 @@ public:
     bool Visible() const;
     bool IsMainForm() const;
 
+    // The topmost visible graphic control at a point of the client area, if any.
+    GraphicControl* ControlAt(int x, int y) const noexcept { return controls_.At(x, y); }
+
     // The scaling this form's layout got on load; controls apply it to their design values.
     const LayoutScale& Scale() const noexcept { return scale_; }
 
@@ -60,6 +64,7 @@ private:
 
     std::unique_ptr<Native> native_;
     LayoutScale scale_;
+    GraphicControls controls_;
 };
 
 }  // namespace ui

@@ -60,7 +60,6 @@ TEST(Layout, TheOtherWindowsBelongToTheMainOneWhichAloneOwnsTheTaskbarButton) {
 
 TEST(Layout, TheBlackPicturesCoverTheEndsOfTheAddress) {
     const ui::LayoutScale& s = Form6->Scale();
-    const ui::Form::Native& native = Form6->GetNative();
     const int y = Form6->Label4.GetBounds().top + Form6->Label4.Height() / 2;
     struct Spot {
         int x;
@@ -73,9 +72,9 @@ TEST(Layout, TheBlackPicturesCoverTheEndsOfTheAddress) {
     };
     for (const Spot& spot : spots) {
         SCOPED_TRACE(spot.x);
-        EXPECT_EQ(native.ControlAt(spot.x, y), spot.expected);
+        EXPECT_EQ(Form6->ControlAt(spot.x, y), spot.expected);
     }
-    EXPECT_EQ(native.ControlAt(s(240), s(320)), &Form6->Image3);
+    EXPECT_EQ(Form6->ControlAt(s(240), s(320)), &Form6->Image3);
 }
 
 }  // namespace

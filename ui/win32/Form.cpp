@@ -115,29 +115,12 @@ bool Form::IsMainForm() const { return App().MainForm() == this; }
 
 void Form::Invalidate(base::Bounds box) const noexcept { native_->Invalidate(box); }
 
-void Form::Add(GraphicControl& control) {
-    native_->controls.push_back(&control);
-    native_->Invalidate(control.GetBounds());
-}
-
-void Form::Remove(const GraphicControl& control) noexcept {
-    std::erase(native_->controls, &control);
-    if (native_->mouseTarget == &control) native_->mouseTarget = nullptr;
-}
-
 void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control); }
 void Form::Remove(const WindowedControl& control) noexcept {
     std::erase(native_->windowed, &control);
 }
 void Form::Add(Timer& timer) { native_->timers.push_back(&timer); }
 void Form::Remove(const Timer& timer) noexcept { std::erase(native_->timers, &timer); }
-
-GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        if ((*it)->Visible() && (*it)->GetBounds().Contains(x, y)) return *it;
-    }
-    return nullptr;
-}
 
 WindowedControl* Form::Native::WindowedControlOf(HWND child) const noexcept {
     for (WindowedControl* control : windowed) {
@@ -164,9 +147,7 @@ void Form::Native::Paint() {
         const win32::Selection selected(buffer.get(), pixels.get());
         PaintCanvas canvas(buffer.get());
         canvas.Fill({0, 0, client.right, client.bottom}, background);
-        for (const GraphicControl* control : controls) {
-            if (control->Visible()) control->Paint(canvas);
-        }
+        form.controls_.Paint(canvas);
         ::BitBlt(target, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
     }
     ::EndPaint(window.get(), &paint);
@@ -183,7 +164,7 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 POINT at{};
                 ::GetCursorPos(&at);
                 ::ScreenToClient(hwnd, &at);
-                const GraphicControl* control = ControlAt(at.x, at.y);
+                const GraphicControl* control = form.controls_.At(at.x, at.y);
                 const bool hand = control && control->GetCursor() == Cursor::Hand;
                 ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
                 return TRUE;
@@ -191,24 +172,16 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            mouseTarget = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            click.Reset();
-            if (mouseTarget) {
-                click.Feed(message == WM_LBUTTONDOWN ? MouseEvent::LeftDown
-                                                     : MouseEvent::LeftDoubleClick);
+            if (form.controls_.Press(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                                     message == WM_LBUTTONDOWN ? MouseEvent::LeftDown
+                                                               : MouseEvent::LeftDoubleClick)) {
                 ::SetCapture(hwnd);  // the release may fall outside the window
             }
             return 0;
-        case WM_LBUTTONUP: {
-            GraphicControl* target = std::exchange(mouseTarget, nullptr);
-            const bool clicked = click.Feed(MouseEvent::LeftUp);
+        case WM_LBUTTONUP:
             if (::GetCapture() == hwnd) ::ReleaseCapture();
-            if (target && clicked && target->OnClick &&
-                target->GetBounds().Contains(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
-                app.Dispatch(target->OnClick);
-            }
+            form.controls_.Release(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return 0;
-        }
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             if (form.OnKeyDown) {

@@ -56,7 +56,6 @@ struct Form::Native {
     explicit Native(Form& owner) : form(owner) {}
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    GraphicControl* ControlAt(int x, int y) const noexcept;
     WindowedControl* WindowedControlOf(HWND child) const noexcept;
     void Paint();
     void Invalidate(base::Bounds box) const noexcept;
@@ -66,11 +65,8 @@ struct Form::Native {
     // with its owner).
     win32::OwnedWindow window;
     SysColour background = SysColour::WindowText;
-    std::vector<GraphicControl*> controls;  // creation order: later ones lie above
     std::vector<WindowedControl*> windowed;
     std::vector<Timer*> timers;
-    GraphicControl* mouseTarget = nullptr;  // the control a left press landed on
-    ClickRule click;
     bool minimised = false;
 };
 

@@ -226,16 +226,6 @@ void Form::Invalidate(base::Bounds box) const noexcept {
                static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), True);
 }
 
-void Form::Add(GraphicControl& control) {
-    native_->controls.push_back(&control);
-    Invalidate(control.GetBounds());
-}
-
-void Form::Remove(const GraphicControl& control) noexcept {
-    std::erase(native_->controls, &control);
-    if (native_->mouseTarget == &control) native_->mouseTarget = nullptr;
-}
-
 void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control); }
 
 void Form::Remove(const WindowedControl& control) noexcept {

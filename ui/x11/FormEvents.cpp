@@ -20,13 +20,6 @@ namespace {
 
 }  // namespace
 
-GraphicControl* Form::Native::ControlAt(int x, int y) const noexcept {
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        if ((*it)->Visible() && (*it)->GetBounds().Contains(x, y)) return *it;
-    }
-    return nullptr;
-}
-
 void Form::Native::Paint() {
     const auto& x = x11::X();
     if (!window || width <= 0 || height <= 0) return;
@@ -37,16 +30,14 @@ void Form::Native::Paint() {
     {
         DrawableCanvas canvas(buffer.get());
         canvas.Fill({0, 0, width, height}, background);
-        for (const GraphicControl* control : controls) {
-            if (control->Visible()) control->Paint(canvas);
-        }
+        form.controls_.Paint(canvas);
     }
     XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
               static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
 }
 
 void Form::Native::SetCursorFor(int x, int y) {
-    const GraphicControl* control = ControlAt(x, y);
+    const GraphicControl* control = form.controls_.At(x, y);
     const bool hand = control && control->GetCursor() == Cursor::Hand;
     if (hand == handCursor) return;
     handCursor = hand;
@@ -58,18 +49,10 @@ void Form::Native::OnButton(const XButtonEvent& event, bool press) {
         if (press) presses.Reset();
         return;
     }
-    const Application& app = App();
     if (press) {
-        const MouseEvent kind = presses.Press(event.x, event.y, event.time);
-        mouseTarget = ControlAt(event.x, event.y);
-        click.Reset();
-        if (mouseTarget) click.Feed(kind);
-        return;
-    }
-    GraphicControl* target = std::exchange(mouseTarget, nullptr);
-    const bool clicked = click.Feed(MouseEvent::LeftUp);
-    if (target && clicked && target->OnClick && target->GetBounds().Contains(event.x, event.y)) {
-        app.Dispatch(target->OnClick);
+        form.controls_.Press(event.x, event.y, presses.Press(event.x, event.y, event.time));
+    } else {
+        form.controls_.Release(event.x, event.y);
     }
 }
 

@@ -109,7 +109,6 @@ struct Form::Native final : x11::EventHandler, x11::Source {
     std::optional<x11::Clock::time_point> Deadline() const override;
     void Dispatch() override;
 
-    GraphicControl* ControlAt(int x, int y) const noexcept;
     void Paint();
     void OnButton(const XButtonEvent& event, bool press);
     void OnKey(XKeyEvent& event);
@@ -132,7 +131,6 @@ struct Form::Native final : x11::EventHandler, x11::Source {
     bool iconic = false;        // minimised, as WM_STATE last said
     int initialState = NormalState;
     std::optional<XPoint> placed;            // where the client area was when last hidden
-    std::vector<GraphicControl*> controls;   // creation order: later ones lie above
     std::vector<WindowedControl*> windowed;  // tab order
     std::optional<std::size_t> focused;      // of windowed
     struct Scheduled {
@@ -140,8 +138,6 @@ struct Form::Native final : x11::EventHandler, x11::Source {
         x11::Clock::time_point due;
     };
     std::vector<Scheduled> timers;
-    GraphicControl* mouseTarget = nullptr;  // the control a left press landed on
-    ClickRule click;
     PressTiming presses;
     bool handCursor = false;
     XIC input = nullptr;
