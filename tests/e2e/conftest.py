@@ -28,6 +28,27 @@ from xdisplay import Display, WaitTimeout, wait_until
 TOP = Path(__file__).resolve().parents[2]
 
 
+def pytest_configure(config) -> None:
+    config.addinivalue_line("markers", "only_with(**values): runs a test for the fixture "
+                            "parameters named only, e.g. only_with(desktop=('gnome',))")
+
+
+def pytest_collection_modifyitems(config, items) -> None:
+    """Deselects the cases ``only_with`` excludes. Pytest orders a module's cases so that a
+    module-scoped parametrized fixture is set up once per value, by the value's index: a test
+    parametrized apart would number the values its own way and start the same one again."""
+    kept, dropped = [], []
+    for item in items:
+        marker = item.get_closest_marker("only_with")
+        params = getattr(getattr(item, "callspec", None), "params", {})
+        excluded = marker and any(name in params and params[name] not in allowed
+                                  for name, allowed in marker.kwargs.items())
+        (dropped if excluded else kept).append(item)
+    if dropped:
+        config.hook.pytest_deselected(items=dropped)
+        items[:] = kept
+
+
 @pytest.fixture(scope="session")
 def display() -> Iterator[Display]:
     with Display(attach=os.environ.get("SNIMAR_DISPLAY"),

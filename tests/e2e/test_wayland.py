@@ -37,8 +37,9 @@ def desktop(request) -> Iterator[WaylandDesktop]:
 
 
 def on(*names: str):
-    """Runs a test on these desktops only."""
-    return pytest.mark.parametrize("desktop", names, indirect=True)
+    """Runs a test on these desktops only. The others' cases are deselected (conftest.py)
+    rather than parametrized apart, so that each desktop starts once for the whole module."""
+    return pytest.mark.only_with(desktop=names)
 
 
 @pytest.fixture(scope="module")
