@@ -3,12 +3,91 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
+#include "ui/freedesktop/SessionBus.h"
 #include "ui/x11/TrayPixels.h"
 
 namespace freedesktop {
+
+struct StatusNotifierItem::Bus {
+    Bus(sd_bus* bus, std::string title, const std::vector<ui::Pixels>& icons,
+        std::function<void()> onActivate, std::function<void()> onPanelChanged);
+    ~Bus();
+
+    bool PanelKnown() const noexcept {
+        return watcher_ == Presence::Absent ||
+               (watcher_ == Presence::Present && host_ != Presence::Unknown);
+    }
+    bool PanelPresent() const noexcept {
+        return watcher_ == Presence::Present && host_ == Presence::Present;
+    }
+
+    void Show();
+    bool Hide() noexcept;
+
+    enum class Presence { Unknown, Absent, Present };
+    struct Pixmap {
+        int width;
+        int height;
+        std::vector<std::uint8_t> argb;
+    };
+
+    static Bus& Of(void* self) { return *static_cast<Bus*>(self); }
+    static const sd_bus_vtable kVtable[];
+    static int OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnWatcherOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*);
+    static int OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnHostChanged(sd_bus_message*, void* self, sd_bus_error*);
+    static int OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*);
+    static int OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*);
+    static int OnRegistered(sd_bus_message*, void*, sd_bus_error*) { return 1; }
+    static int Activate(sd_bus_message* call, void* self, sd_bus_error*);
+    static int Ignore(sd_bus_message* call, void*, sd_bus_error*);
+    static int GetText(sd_bus*, const char*, const char*, const char* property,
+                       sd_bus_message* reply, void* self, sd_bus_error*);
+    static int GetItemIsMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                             void*, sd_bus_error*);
+    static int GetWindowId(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                           void*, sd_bus_error*);
+    static int GetMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                       sd_bus_error*);
+    static int GetNoPixmap(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                           void*, sd_bus_error*);
+    static int GetIconPixmap(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                             void* self, sd_bus_error*);
+    static int GetToolTip(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                          void* self, sd_bus_error*);
+
+    int AppendPixmaps(sd_bus_message* reply) const;
+    void SetWatcher(Presence watcher);
+    void AskForHost();
+    void Register();
+
+    // Its own reference: the item may outlive the program's connection at exit.
+    base::Owned<sd_bus*, sd_bus_unref> bus_;
+    std::string title_;
+    std::vector<Pixmap> pixmaps_;
+    std::function<void()> onActivate_;
+    std::function<void()> onPanelChanged_;
+
+    Presence watcher_ = Presence::Unknown;
+    Presence host_ = Presence::Unknown;  // known only while a watcher is there
+    std::string name_;
+    bool named_ = false;  // the bus has given us name_
+    unsigned shown_ = 0;  // how many times shown: each time under a new name
+
+    OwnedSlot watcherChanges_;
+    OwnedSlot watcherQuery_;
+    OwnedSlot hostChanges_[2];  // registered, unregistered
+    OwnedSlot hostQuery_;
+    OwnedSlot disconnection_;
+    OwnedSlot object_;
+    OwnedSlot nameRequest_;
+    OwnedSlot registration_;
+};
 
 namespace {
 
@@ -30,12 +109,10 @@ constexpr const char* kHostChanges[] = {
     "member='StatusNotifierHostUnregistered'",
 };
 
-StatusNotifierItem& Self(void* self) { return *static_cast<StatusNotifierItem*>(self); }
-
 }  // namespace
 
 // clang-format off
-const sd_bus_vtable StatusNotifierItem::kVtable[] = {
+const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("Category", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Id", "s", GetText, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -66,10 +143,8 @@ const sd_bus_vtable StatusNotifierItem::kVtable[] = {
 };
 // clang-format on
 
-StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
-                                       const std::vector<ui::Pixels>& icons,
-                                       std::function<void()> onActivate,
-                                       std::function<void()> onPanelChanged)
+StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title, const std::vector<ui::Pixels>& icons,
+                             std::function<void()> onActivate, std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
@@ -94,9 +169,9 @@ StatusNotifierItem::StatusNotifierItem(sd_bus* bus, std::string title,
     }
 }
 
-StatusNotifierItem::~StatusNotifierItem() { Hide(); }
+StatusNotifierItem::Bus::~Bus() { Hide(); }
 
-void StatusNotifierItem::Show() {
+void StatusNotifierItem::Bus::Show() {
     if (!name_.empty()) return;
     name_ =
         "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++shown_);
@@ -105,7 +180,7 @@ void StatusNotifierItem::Show() {
                               this);
 }
 
-bool StatusNotifierItem::Hide() noexcept {
+bool StatusNotifierItem::Bus::Hide() noexcept {
     if (name_.empty()) return true;
     registration_.reset();
     nameRequest_.reset();
@@ -120,13 +195,13 @@ bool StatusNotifierItem::Hide() noexcept {
     return sent >= 0 || sent == -ENOTCONN || sent == -ECONNRESET;
 }
 
-void StatusNotifierItem::Register() {
+void StatusNotifierItem::Bus::Register() {
     sd_bus_call_method_async(bus_.get(), registration_.put(), kWatcher, "/StatusNotifierWatcher",
                              kWatcher, "RegisterStatusNotifierItem", OnRegistered, this, "s",
                              name_.c_str());
 }
 
-void StatusNotifierItem::SetWatcher(Presence watcher) {
+void StatusNotifierItem::Bus::SetWatcher(Presence watcher) {
     watcher_ = watcher;
     if (watcher == Presence::Present) {
         AskForHost();
@@ -137,7 +212,7 @@ void StatusNotifierItem::SetWatcher(Presence watcher) {
     if (onPanelChanged_) onPanelChanged_();
 }
 
-void StatusNotifierItem::AskForHost() {
+void StatusNotifierItem::Bus::AskForHost() {
     host_ = Presence::Unknown;
     // A newer question replaces an older one, whose answer may be out of date.
     if (sd_bus_call_method_async(bus_.get(), hostQuery_.put(), kWatcher, "/StatusNotifierWatcher",
@@ -147,19 +222,20 @@ void StatusNotifierItem::AskForHost() {
     }
 }
 
-int StatusNotifierItem::OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
+int StatusNotifierItem::Bus::OnWatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
     // An error is the bus saying the name has no owner.
-    Self(self).SetWatcher(sd_bus_message_is_method_error(reply, nullptr) ? Presence::Absent
-                                                                         : Presence::Present);
+    Of(self).SetWatcher(sd_bus_message_is_method_error(reply, nullptr) ? Presence::Absent
+                                                                       : Presence::Present);
     return 1;
 }
 
-int StatusNotifierItem::OnWatcherOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*) {
+int StatusNotifierItem::Bus::OnWatcherOwnerChanged(sd_bus_message* signal, void* self,
+                                                   sd_bus_error*) {
     const char* name = nullptr;
     const char* before = nullptr;
     const char* after = nullptr;
     if (sd_bus_message_read(signal, "sss", &name, &before, &after) < 0) return 0;
-    auto& item = Self(self);
+    auto& item = Of(self);
     const bool present = after && *after;
     // A new watcher knows nothing of the items the old one held.
     if (present && item.named_) item.Register();
@@ -167,8 +243,8 @@ int StatusNotifierItem::OnWatcherOwnerChanged(sd_bus_message* signal, void* self
     return 1;
 }
 
-int StatusNotifierItem::OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_error*) {
-    auto& item = Self(self);
+int StatusNotifierItem::Bus::OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto& item = Of(self);
     int registered = 0;
     // A watcher that cannot say is taken to have no panel: the program then keeps its window
     // where the user can reach it.
@@ -179,22 +255,22 @@ int StatusNotifierItem::OnHostAnswer(sd_bus_message* reply, void* self, sd_bus_e
     return 1;
 }
 
-int StatusNotifierItem::OnHostChanged(sd_bus_message*, void* self, sd_bus_error*) {
-    auto& item = Self(self);
+int StatusNotifierItem::Bus::OnHostChanged(sd_bus_message*, void* self, sd_bus_error*) {
+    auto& item = Of(self);
     if (item.watcher_ == Presence::Present) item.AskForHost();
     return 0;
 }
 
-int StatusNotifierItem::OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*) {
+int StatusNotifierItem::Bus::OnDisconnected(sd_bus_message* message, void* self, sd_bus_error*) {
     if (!sd_bus_message_is_signal(message, "org.freedesktop.DBus.Local", "Disconnected")) return 0;
-    auto& item = Self(self);
+    auto& item = Of(self);
     item.Hide();
     item.SetWatcher(Presence::Absent);
     return 0;
 }
 
-int StatusNotifierItem::OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*) {
-    auto& item = Self(self);
+int StatusNotifierItem::Bus::OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto& item = Of(self);
     // Refused, the item stays unseen; it is asked for again under the next name.
     if (sd_bus_message_is_method_error(reply, nullptr)) return 1;
     item.named_ = true;
@@ -202,21 +278,21 @@ int StatusNotifierItem::OnNameRequested(sd_bus_message* reply, void* self, sd_bu
     return 1;
 }
 
-int StatusNotifierItem::Activate(sd_bus_message* call, void* self, sd_bus_error*) {
+int StatusNotifierItem::Bus::Activate(sd_bus_message* call, void* self, sd_bus_error*) {
     // Answered first: the click may open a window the panel need not wait for.
     const int replied = sd_bus_reply_method_return(call, nullptr);
-    auto& item = Self(self);
+    auto& item = Of(self);
     if (item.onActivate_) item.onActivate_();
     return replied < 0 ? replied : 1;
 }
 
-int StatusNotifierItem::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
+int StatusNotifierItem::Bus::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, nullptr);
 }
 
-int StatusNotifierItem::GetText(sd_bus*, const char*, const char*, const char* property,
-                                sd_bus_message* reply, void* self, sd_bus_error*) {
-    const auto& item = Self(self);
+int StatusNotifierItem::Bus::GetText(sd_bus*, const char*, const char*, const char* property,
+                                     sd_bus_message* reply, void* self, sd_bus_error*) {
+    const auto& item = Of(self);
     // Every name of an icon, a theme or a movie stays empty: the icon goes as pixels, and the
     // item never asks for attention.
     const char* text = "";
@@ -228,37 +304,37 @@ int StatusNotifierItem::GetText(sd_bus*, const char*, const char*, const char* p
     return sd_bus_message_append(reply, "s", text);
 }
 
-int StatusNotifierItem::GetItemIsMenu(sd_bus*, const char*, const char*, const char*,
-                                      sd_bus_message* reply, void*, sd_bus_error*) {
+int StatusNotifierItem::Bus::GetItemIsMenu(sd_bus*, const char*, const char*, const char*,
+                                           sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "b", 0);
 }
 
-int StatusNotifierItem::GetWindowId(sd_bus*, const char*, const char*, const char*,
-                                    sd_bus_message* reply, void*, sd_bus_error*) {
+int StatusNotifierItem::Bus::GetWindowId(sd_bus*, const char*, const char*, const char*,
+                                         sd_bus_message* reply, void*, sd_bus_error*) {
     // No window to name: the icon stands for the program, whose window is hidden meanwhile.
     return sd_bus_message_append(reply, "i", 0);
 }
 
-int StatusNotifierItem::GetMenu(sd_bus*, const char*, const char*, const char*,
-                                sd_bus_message* reply, void*, sd_bus_error*) {
+int StatusNotifierItem::Bus::GetMenu(sd_bus*, const char*, const char*, const char*,
+                                     sd_bus_message* reply, void*, sd_bus_error*) {
     // No menu. Some hosts drop an item without this property, and "/NO_DBUSMENU" is the path they
     // know as none; others look for a menu there, find nothing and carry on.
     return sd_bus_message_append(reply, "o", "/NO_DBUSMENU");
 }
 
-int StatusNotifierItem::GetNoPixmap(sd_bus*, const char*, const char*, const char*,
-                                    sd_bus_message* reply, void*, sd_bus_error*) {
+int StatusNotifierItem::Bus::GetNoPixmap(sd_bus*, const char*, const char*, const char*,
+                                         sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "a(iiay)", 0);
 }
 
-int StatusNotifierItem::GetIconPixmap(sd_bus*, const char*, const char*, const char*,
-                                      sd_bus_message* reply, void* self, sd_bus_error*) {
-    return Self(self).AppendPixmaps(reply);
+int StatusNotifierItem::Bus::GetIconPixmap(sd_bus*, const char*, const char*, const char*,
+                                           sd_bus_message* reply, void* self, sd_bus_error*) {
+    return Of(self).AppendPixmaps(reply);
 }
 
-int StatusNotifierItem::GetToolTip(sd_bus*, const char*, const char*, const char*,
-                                   sd_bus_message* reply, void* self, sd_bus_error*) {
-    const auto& item = Self(self);
+int StatusNotifierItem::Bus::GetToolTip(sd_bus*, const char*, const char*, const char*,
+                                        sd_bus_message* reply, void* self, sd_bus_error*) {
+    const auto& item = Of(self);
     int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
     if (r >= 0) r = sd_bus_message_append(reply, "s", "");
     if (r >= 0) r = sd_bus_message_append(reply, "a(iiay)", 0);
@@ -267,7 +343,7 @@ int StatusNotifierItem::GetToolTip(sd_bus*, const char*, const char*, const char
     return r;
 }
 
-int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply) const {
+int StatusNotifierItem::Bus::AppendPixmaps(sd_bus_message* reply) const {
     int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
     for (const Pixmap& pixmap : pixmaps_) {
         if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "iiay");
@@ -280,5 +356,21 @@ int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply) const {
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
 }
+
+std::unique_ptr<StatusNotifierItem> StatusNotifierItem::OnSessionBus(
+    std::string title, const std::vector<ui::Pixels>& icons, std::function<void()> onActivate,
+    std::function<void()> onPanelChanged) {
+    sd_bus* bus = SessionBus();
+    if (!bus) return nullptr;
+    return std::unique_ptr<StatusNotifierItem>(new StatusNotifierItem(std::make_unique<Bus>(
+        bus, std::move(title), icons, std::move(onActivate), std::move(onPanelChanged))));
+}
+
+StatusNotifierItem::StatusNotifierItem(std::unique_ptr<Bus> bus) noexcept : bus_(std::move(bus)) {}
+StatusNotifierItem::~StatusNotifierItem() = default;
+bool StatusNotifierItem::PanelKnown() const noexcept { return bus_->PanelKnown(); }
+bool StatusNotifierItem::PanelPresent() const noexcept { return bus_->PanelPresent(); }
+void StatusNotifierItem::Show() { bus_->Show(); }
+bool StatusNotifierItem::Hide() noexcept { return bus_->Hide(); }
 
 }  // namespace freedesktop

@@ -1,12 +1,11 @@
 #include "ui/TrayIcon.h"
 
-#include <optional>
+#include <memory>
 
 #include "base/Error.h"
 #include "base/Text.h"
 #include "ui/Application.h"
 #include "ui/Decode.h"
-#include "ui/freedesktop/SessionBus.h"
 #include "ui/freedesktop/StatusNotifierItem.h"
 #include "ui/x11/XEmbedIcon.h"
 
@@ -19,7 +18,7 @@ struct TrayIcon::Native {
     void Update();
 
     TrayIcon& icon;
-    std::optional<freedesktop::StatusNotifierItem> item;  // none without a session bus
+    std::unique_ptr<freedesktop::StatusNotifierItem> item;  // none without a session bus
     x11::XEmbedIcon embedded;
 };
 
@@ -28,17 +27,15 @@ TrayIcon::Native::Native(TrayIcon& owner, const std::vector<Pixels>& icons)
       embedded(
           base::ToUtf8(App().Title()), icons, [this](MouseEvent event) { icon.OnMouse(event); },
           [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); }) {
-    if (sd_bus* bus = freedesktop::SessionBus()) {
-        item.emplace(
-            bus, base::ToUtf8(App().Title()), icons,
-            // Called from inside sd-bus: nothing may be thrown through it.
-            [this] {
-                App().Dispatch([this] {
-                    if (icon.OnClick) icon.OnClick();
-                });
-            },
-            [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); });
-    }
+    item = freedesktop::StatusNotifierItem::OnSessionBus(
+        base::ToUtf8(App().Title()), icons,
+        // Called from inside sd-bus: nothing may be thrown through it.
+        [this] {
+            App().Dispatch([this] {
+                if (icon.OnClick) icon.OnClick();
+            });
+        },
+        [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); });
 }
 
 void TrayIcon::Native::Update() {
