@@ -15,7 +15,7 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/WindowedControl.h"
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/Native.h"
 
 namespace {
@@ -23,15 +23,15 @@ namespace {
 // Runs the loop until the condition holds, or for long enough that it never will: a busy machine
 // under the sanitizers takes seconds for what takes milliseconds alone.
 bool PumpUntil(const std::function<bool()>& done) {
-    struct Limit : x11::Source {
-        x11::Clock::time_point end = x11::Clock::now() + std::chrono::seconds(30);
+    struct Limit : posix::Source {
+        posix::Clock::time_point end = posix::Clock::now() + std::chrono::seconds(30);
         bool passed = false;
-        std::optional<x11::Clock::time_point> Deadline() const override { return end; }
-        void Dispatch() override { passed = x11::Clock::now() >= end; }
+        std::optional<posix::Clock::time_point> Deadline() const override { return end; }
+        void Dispatch() override { passed = posix::Clock::now() >= end; }
     } limit;
-    x11::AddSource(limit);
-    x11::RunUntil([&] { return done() || limit.passed; });
-    x11::RemoveSource(limit);
+    posix::AddSource(limit);
+    posix::RunUntil([&] { return done() || limit.passed; });
+    posix::RemoveSource(limit);
     return done();
 }
 

@@ -8,7 +8,7 @@
 
 #include "base/Error.h"
 #include "ui/freedesktop/SessionBus.h"
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 
 namespace freedesktop {
 
@@ -23,21 +23,21 @@ constexpr char kRequest[] = "org.freedesktop.portal.Request";
 }
 
 // Wakes the loop once at a time and says whether it has come.
-class Alarm final : public x11::Source {
+class Alarm final : public posix::Source {
 public:
-    explicit Alarm(x11::Clock::time_point at) : at_(at) { x11::AddSource(*this); }
-    ~Alarm() { x11::RemoveSource(*this); }
+    explicit Alarm(posix::Clock::time_point at) : at_(at) { posix::AddSource(*this); }
+    ~Alarm() { posix::RemoveSource(*this); }
     Alarm(const Alarm&) = delete;
     Alarm& operator=(const Alarm&) = delete;
 
-    bool Rang() const noexcept { return x11::Clock::now() >= at_; }
-    std::optional<x11::Clock::time_point> Deadline() const override {
+    bool Rang() const noexcept { return posix::Clock::now() >= at_; }
+    std::optional<posix::Clock::time_point> Deadline() const override {
         return Rang() ? std::nullopt : std::optional(at_);
     }
     void Dispatch() override {}
 
 private:
-    x11::Clock::time_point at_;
+    posix::Clock::time_point at_;
 };
 
 // One Screenshot request, from the call to the Response signal.
@@ -206,10 +206,10 @@ std::string RequestPath(std::string_view uniqueName, std::string_view token) {
 std::string PortalScreenshotUri(std::chrono::milliseconds limit) {
     sd_bus* bus = SessionBus();
     if (!bus) Fail(u"нет связи с шиной сеанса D-Bus, через которую рабочий стол его даёт.");
-    const Alarm alarm(x11::Clock::now() + limit);
+    const Alarm alarm(posix::Clock::now() + limit);
     const auto closed = [bus] { return sd_bus_is_open(bus) <= 0; };
     // Our unique name comes with the bus's answer to our greeting: wait for it, not block on it.
-    x11::RunUntil([&] { return sd_bus_is_ready(bus) > 0 || closed() || alarm.Rang(); });
+    posix::RunUntil([&] { return sd_bus_is_ready(bus) > 0 || closed() || alarm.Rang(); });
     const char* unique = nullptr;
     if (sd_bus_is_ready(bus) <= 0 || sd_bus_get_unique_name(bus, &unique) < 0) {
         Fail(u"шина сеанса D-Bus не отвечает.");
@@ -217,7 +217,7 @@ std::string PortalScreenshotUri(std::chrono::milliseconds limit) {
     static unsigned requests = 0;
     Request request(bus, "snimar_" + std::to_string(::getpid()) + "_" + std::to_string(++requests));
     request.Send(unique, static_cast<std::uint64_t>(limit.count()) * 1000);
-    x11::RunUntil([&] { return request.Answered() || closed() || alarm.Rang(); });
+    posix::RunUntil([&] { return request.Answered() || closed() || alarm.Rang(); });
     if (!request.Answered() || request.TimedOut()) {
         if (!request.Answered() && closed()) Fail(u"связь с шиной сеанса D-Bus прервалась.");
         request.Close();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 
 namespace freedesktop {
 
@@ -13,15 +13,15 @@ namespace {
 // Flushing first lets what was said last (a released name) reach the bus at exit.
 using OwnedBus = base::Owned<sd_bus*, sd_bus_flush_close_unref>;
 
-class Connection final : public x11::Source {
+class Connection final : public posix::Source {
 public:
     Connection() {
         sd_bus* bus = nullptr;
         if (sd_bus_open_user(&bus) < 0) return;
         bus_.reset(bus);
-        x11::AddSource(*this);
+        posix::AddSource(*this);
     }
-    ~Connection() { x11::RemoveSource(*this); }
+    ~Connection() { posix::RemoveSource(*this); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -35,12 +35,12 @@ public:
         return static_cast<short>(((events & POLLIN) ? POLLIN : 0) |
                                   ((events & POLLOUT) ? POLLOUT : 0));
     }
-    std::optional<x11::Clock::time_point> Deadline() const override {
+    std::optional<posix::Clock::time_point> Deadline() const override {
         // Absolute, on CLOCK_MONOTONIC, which is what steady_clock reads; zero when messages
         // already read wait to be handled.
         std::uint64_t usec = 0;
         if (sd_bus_get_timeout(bus_.get(), &usec) < 0 || usec == UINT64_MAX) return std::nullopt;
-        return x11::Clock::time_point(std::chrono::duration_cast<x11::Clock::duration>(
+        return posix::Clock::time_point(std::chrono::duration_cast<posix::Clock::duration>(
             std::chrono::microseconds(static_cast<std::int64_t>(usec))));
     }
     void Dispatch() override {
@@ -50,7 +50,7 @@ public:
             if (done < 0) {
                 // The bus has gone (the session ends): its file would wake the loop forever.
                 // sd-bus has told every match and pending call already.
-                x11::RemoveSource(*this);
+                posix::RemoveSource(*this);
                 return;
             }
         }

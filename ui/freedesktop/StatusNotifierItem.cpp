@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "ui/TrayPixels.h"
 #include "ui/freedesktop/SessionBus.h"
-#include "ui/x11/TrayPixels.h"
 
 namespace freedesktop {
 
@@ -150,7 +150,7 @@ StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title, const std::vector<u
       onActivate_(std::move(onActivate)),
       onPanelChanged_(std::move(onPanelChanged)) {
     for (const ui::Pixels& icon : icons) {
-        pixmaps_.push_back({icon.width, icon.height, x11::NetworkOrderArgb(icon)});
+        pixmaps_.push_back({icon.width, icon.height, ui::NetworkOrderArgb(icon)});
     }
     // The match goes to the bus before the question: a watcher that comes or goes in between
     // is seen either way, and the answers arrive in order.

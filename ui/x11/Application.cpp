@@ -11,7 +11,7 @@
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
 #include "ui/x11/ErrorBox.h"
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
@@ -70,7 +70,7 @@ void Application::Initialize() {
 int Application::Run() {
     if (!mainForm_) return 0;
     mainForm_->Show();
-    x11::RunUntil([this] { return mainForm_ == nullptr || !mainForm_->GetNative().window; });
+    posix::RunUntil([this] { return mainForm_ == nullptr || !mainForm_->GetNative().window; });
     return 0;
 }
 

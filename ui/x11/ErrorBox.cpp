@@ -13,8 +13,8 @@
 #include "ui/LayoutScale.h"
 #include "ui/Screen.h"
 #include "ui/TextWrap.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
-#include "ui/x11/EventLoop.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
@@ -192,7 +192,7 @@ void ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
     ErrorBox box(caption, text);
     ++ui::modalDepth;
     try {
-        RunUntil([&box] { return box.Closed(); });
+        posix::RunUntil([&box] { return box.Closed(); });
     } catch (...) {
         --ui::modalDepth;
         throw;

@@ -1,4 +1,4 @@
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 
 #include <poll.h>
 
@@ -9,7 +9,7 @@
 #include "ui/Application.h"
 #include "ui/x11/X11.h"
 
-namespace x11 {
+namespace posix {
 
 namespace {
 
@@ -42,14 +42,14 @@ void AddSource(Source& source) {
 void RemoveSource(const Source& source) noexcept { std::erase(Sources(), &source); }
 
 void RunUntil(const std::function<bool()>& done) {
-    Display* display = X().display;
+    Display* display = x11::X().display;
     while (!done()) {
         // Events Xlib has read already never wake poll: take them first.
         while (XPending(display) > 0 && !done()) {
             XEvent event;
             XNextEvent(display, &event);
             if (XFilterEvent(&event, 0)) continue;  // the input method's own
-            ui::App().Dispatch([&] { Deliver(event); });
+            ui::App().Dispatch([&] { x11::Deliver(event); });
         }
         if (done()) break;
 
@@ -83,4 +83,4 @@ void RunUntil(const std::function<bool()>& done) {
     }
 }
 
-}  // namespace x11
+}  // namespace posix

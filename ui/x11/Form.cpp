@@ -142,7 +142,7 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     SetIcon(window, layout.icon.empty() ? "MAINICON" : base::ToUtf8(layout.icon));
 
     x11::Listen(window, native);
-    x11::AddSource(native);
+    posix::AddSource(native);
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 }
 
@@ -151,7 +151,7 @@ Form::~Form() {
 }
 
 Form::Native::~Native() {
-    x11::RemoveSource(*this);
+    posix::RemoveSource(*this);
     x11::StopListening(window.get(), *this);
     if (input) XDestroyIC(input);
 }

@@ -17,7 +17,7 @@
 #include "ui/PressTiming.h"
 #include "ui/Timer.h"
 #include "ui/WindowedControl.h"
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/Keyboard.h"
 #include "ui/x11/X11.h"
 
@@ -101,12 +101,12 @@ struct WindowedControl::Native final : x11::EventHandler {
     bool pressed = false;  // a button held down by the mouse
 };
 
-struct Form::Native final : x11::EventHandler, x11::Source {
+struct Form::Native final : x11::EventHandler, posix::Source {
     explicit Native(Form& owner) : form(owner) {}
     ~Native();
 
     void Handle(const XEvent& event) override;
-    std::optional<x11::Clock::time_point> Deadline() const override;
+    std::optional<posix::Clock::time_point> Deadline() const override;
     void Dispatch() override;
 
     void Paint();
@@ -135,7 +135,7 @@ struct Form::Native final : x11::EventHandler, x11::Source {
     std::optional<std::size_t> focused;      // of windowed
     struct Scheduled {
         Timer* timer;
-        x11::Clock::time_point due;
+        posix::Clock::time_point due;
     };
     std::vector<Scheduled> timers;
     PressTiming presses;

@@ -28,12 +28,12 @@ void Timer::Tick() {
 void Form::Native::Schedule(Timer& timer, bool enabled) {
     std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
     if (enabled) {
-        timers.push_back({&timer, x11::Clock::now() + std::chrono::milliseconds(timer.Interval())});
+        timers.push_back({&timer, posix::Clock::now() + std::chrono::milliseconds(timer.Interval())});
     }
 }
 
-std::optional<x11::Clock::time_point> Form::Native::Deadline() const {
-    std::optional<x11::Clock::time_point> earliest;
+std::optional<posix::Clock::time_point> Form::Native::Deadline() const {
+    std::optional<posix::Clock::time_point> earliest;
     for (const Scheduled& s : timers) {
         if (!earliest || s.due < *earliest) earliest = s.due;
     }
@@ -41,7 +41,7 @@ std::optional<x11::Clock::time_point> Form::Native::Deadline() const {
 }
 
 void Form::Native::Dispatch() {
-    const auto now = x11::Clock::now();
+    const auto now = posix::Clock::now();
     std::vector<Timer*> due;
     for (Scheduled& s : timers) {
         if (s.due > now) continue;

@@ -5,7 +5,7 @@
 
 #include <X11/Xatom.h>
 
-#include "ui/x11/TrayPixels.h"
+#include "ui/TrayPixels.h"
 
 namespace x11 {
 
@@ -232,7 +232,7 @@ void XEmbedIcon::Draw() {
     const auto& x = X();
     const ::Window window = window_.get();
     if (!window || width_ <= 0 || height_ <= 0) return;
-    const ui::Pixels icon = FitIcon(icons_, width_, height_);
+    const ui::Pixels icon = ui::FitIcon(icons_, width_, height_);
     const auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
     OwnedImage image;
     if (argb_) {
@@ -262,11 +262,11 @@ void XEmbedIcon::Draw() {
                           static_cast<std::size_t>(column)];
             std::uint32_t out = 0;
             if (argb_) {
-                out = Premultiplied(argb);
+                out = ui::Premultiplied(argb);
             } else {
                 const unsigned long behind = XGetPixel(pixels, column, row);
-                out = Over(argb,
-                           red.Read(behind) << 16 | green.Read(behind) << 8 | blue.Read(behind));
+                out = ui::Over(
+                    argb, red.Read(behind) << 16 | green.Read(behind) << 8 | blue.Read(behind));
             }
             XPutPixel(pixels, column, row,
                       alpha.Write(out >> 24) | red.Write(out >> 16 & 0xFF) |

@@ -10,7 +10,7 @@
 
 #include "ui/Application.h"
 #include "ui/TrayIcon.h"
-#include "ui/x11/EventLoop.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/X11.h"
 
 namespace {
@@ -20,7 +20,7 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-class Commands final : public x11::Source {
+class Commands final : public posix::Source {
 public:
     explicit Commands(ui::TrayIcon& icon) : icon_(icon) {}
 
@@ -75,9 +75,9 @@ int main() {
     int clicks = 0;
     icon.OnClick = [&clicks] { Say("click " + std::to_string(++clicks)); };
     Commands commands(icon);
-    x11::AddSource(commands);
+    posix::AddSource(commands);
     Say("ready");
-    x11::RunUntil([&commands] { return commands.Done(); });
-    x11::RemoveSource(commands);
+    posix::RunUntil([&commands] { return commands.Done(); });
+    posix::RemoveSource(commands);
     return 0;
 }

@@ -1,9 +1,9 @@
-#include "ui/x11/TrayPixels.h"
+#include "ui/TrayPixels.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace x11 {
+namespace ui {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::uint32_t Premultiplied(std::uint32_t argb) noexcept {
            Scale(Channel(argb, 8), alpha) << 8 | Scale(Channel(argb, 0), alpha);
 }
 
-}  // namespace x11
+}  // namespace ui

@@ -1,15 +1,15 @@
 #pragma once
-// The program's one event loop: the X connection, the timers and any other file it waits on,
-// in one poll(2). Nothing wakes it while nothing happens.
+// The program's one event loop: the display's connection, the timers and any other file it
+// waits on, in one poll(2). Nothing wakes it while nothing happens.
 #include <chrono>
 #include <functional>
 #include <optional>
 
-namespace x11 {
+namespace posix {
 
 using Clock = std::chrono::steady_clock;
 
-// Something besides the X connection the loop waits on: a file, a deadline, or both.
+// Something besides the display's connection the loop waits on: a file, a deadline, or both.
 class Source {
 public:
     // The file to wait on, -1 for none, and the poll(2) events wanted on it.
@@ -30,4 +30,4 @@ void RemoveSource(const Source& source) noexcept;
 // Handles events until done() holds. Nested runs (a modal box) share the same sources.
 void RunUntil(const std::function<bool()>& done);
 
-}  // namespace x11
+}  // namespace posix

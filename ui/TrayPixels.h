@@ -6,7 +6,7 @@
 
 #include "ui/Decode.h"
 
-namespace x11 {
+namespace ui {
 
 // A status notifier's pixmap: each pixel A, R, G, B, one byte each (network byte order).
 std::vector<std::uint8_t> NetworkOrderArgb(const ui::Pixels& picture);
@@ -21,4 +21,4 @@ std::uint32_t Over(std::uint32_t argb, std::uint32_t background) noexcept;
 // 0xAARRGGBB with straight alpha as premultiplied, what a 32-bit visual shows as it stands.
 std::uint32_t Premultiplied(std::uint32_t argb) noexcept;
 
-}  // namespace x11
+}  // namespace ui
