@@ -3,8 +3,7 @@
 #include "base/File.h"
 #include "capture/Bmp.h"
 #include "capture/NumberedName.h"
-#include "ui/Canvas.h"
-#include "ui/Screen.h"
+#include "ui/ScreenSource.h"
 
 namespace capture {
 
@@ -36,10 +35,9 @@ void WriteSurface(const ui::Bitmap& surface, base::NewFile& file) {
 }  // namespace
 
 void CopyScreen(ui::Bitmap& surface, base::Bounds destination) {
-    const ui::ScreenCanvas screen;
-    const base::Bounds screenBox{0, 0, ui::Screen::Width(), ui::Screen::Height()};
-    ui::BitmapCanvas target(surface);
-    target.StretchCopy(destination, screen, screenBox);
+    ui::ScreenSource& screen = ui::ScreenSource::OfSession();
+    screen.Await();
+    screen.CopyOnto(surface, destination);
 }
 
 std::u16string SaveShot(const ui::Bitmap& surface, std::u16string_view name) {

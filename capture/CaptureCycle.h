@@ -12,7 +12,8 @@ namespace capture {
 inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
 // Copies the primary screen onto the destination box of the surface, stretched when the two sizes
-// differ (the surface keeps the size of the first capture).
+// differ (the surface keeps the size of the first capture). Where the desktop hands the picture
+// over only when asked, this first waits for its answer, running the event loop meanwhile.
 void CopyScreen(ui::Bitmap& surface, base::Bounds destination);
 
 // Writes the surface as a BMP file under name, or, when that file exists, under the first free

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing surfaces: a form's painting, the whole screen, or a bitmap.
+// A drawing surface: a form's painting.
 #include <memory>
 #include <string_view>
 
@@ -8,7 +8,6 @@
 
 namespace ui {
 
-class Bitmap;
 class Font;
 class Image;
 
@@ -21,8 +20,6 @@ public:
     void Text(int left, int top, std::u16string_view text, const Font& font, SysColour colour);
     // The image at (left, top), unscaled, clipped to clip.
     void Draw(int left, int top, const Image& image, base::Bounds clip);
-    // A stretching copy of source's box onto this canvas's box (a plain copy when sizes agree).
-    void StretchCopy(base::Bounds destination, const Canvas& source, base::Bounds sourceBox);
 
     struct Native;
     Native& GetNative() const noexcept { return *native_; }
@@ -33,18 +30,6 @@ protected:
 
 private:
     std::unique_ptr<Native> native_;
-};
-
-// The whole screen, let go when this goes.
-class ScreenCanvas : public Canvas {
-public:
-    ScreenCanvas();
-};
-
-// A bitmap held for drawing, let go when this goes: it can be read only while no canvas holds it.
-class BitmapCanvas : public Canvas {
-public:
-    explicit BitmapCanvas(Bitmap& bitmap);
 };
 
 }  // namespace ui

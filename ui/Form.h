@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class Canvas;
 class GraphicControl;
 class WindowedControl;
 class Timer;
@@ -40,6 +41,10 @@ public:
     // The scaling this form's layout got on load; controls apply it to their design values.
     const LayoutScale& Scale() const noexcept { return scale_; }
 
+    // The user asked to close the form (its title bar's button, Alt+F4): closing the main form
+    // ends the program; any other form only hides.
+    void Close();
+
     // A key pressed while the form itself has the keyboard focus. Setting key to 0 stops the
     // system's own handling of it.
     std::function<void(KeyCode& key, ShiftState shift)> OnKeyDown;
@@ -53,6 +58,13 @@ private:
     friend class GraphicControl;
     friend class WindowedControl;
     friend class Timer;
+    // The design's sizes scale with the text the form is drawn in, as the system sizes it.
+    static LayoutScale ScaleFor(const FormLayout& layout);
+    // The client area, width × height, drawn onto the canvas: the background, then the
+    // controls.
+    void PaintClient(Canvas& canvas, int width, int height) const;
+    // Destroys the window, which ends the program's loop when it is the main form's.
+    void Destroy() noexcept;
     // Marks a box of the client area to be drawn again.
     void Invalidate(base::Bounds box) const noexcept;
     void Add(GraphicControl& control);
@@ -64,6 +76,7 @@ private:
 
     std::unique_ptr<Native> native_;
     LayoutScale scale_;
+    SysColour background_;
     GraphicControls controls_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/Bitmap.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/win32/Native.h"
@@ -28,43 +27,16 @@ void Canvas::Text(int left, int top, std::u16string_view text, const Font& font,
 }
 
 void Canvas::Draw(int left, int top, const Image& image, base::Bounds clip) {
-    // Only the part of the image inside the clip box.
-    const int x0 = std::max(left, clip.left);
-    const int y0 = std::max(top, clip.top);
-    const int x1 = std::min(left + image.Width(), clip.left + clip.width);
-    const int y1 = std::min(top + image.Height(), clip.top + clip.height);
-    if (x1 <= x0 || y1 <= y0) return;
+    const base::Bounds part = base::Intersection({left, top, image.Width(), image.Height()}, clip);
+    if (part.Empty()) return;
     const win32::OwnedDc source(::CreateCompatibleDC(native_->dc));
     if (!source) return;
     const win32::Selection selected(source.get(), image.GetNative().bitmap.get());
-    ::BitBlt(native_->dc, x0, y0, x1 - x0, y1 - y0, source.get(), x0 - left, y0 - top, SRCCOPY);
-}
-
-void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::Bounds sourceBox) {
-    if (!::StretchBlt(native_->dc, destination.left, destination.top, destination.width,
-                      destination.height, source.native_->dc, sourceBox.left, sourceBox.top,
-                      sourceBox.width, sourceBox.height, SRCCOPY)) {
-        win32::ThrowLastError(u"Не удалось скопировать экран.");
-    }
+    ::BitBlt(native_->dc, part.left, part.top, part.width, part.height, source.get(),
+             part.left - left, part.top - top, SRCCOPY);
 }
 
 namespace {
-
-std::unique_ptr<Canvas::Native> OfScreen() {
-    auto native = std::make_unique<Canvas::Native>();
-    native->screen = win32::ScreenDc();
-    native->dc = native->screen.get();
-    return native;
-}
-
-std::unique_ptr<Canvas::Native> OfBitmap(Bitmap& bitmap) {
-    auto native = std::make_unique<Canvas::Native>();
-    native->memory.reset(::CreateCompatibleDC(win32::ScreenDc().get()));
-    if (!native->memory) win32::ThrowLastError(u"Нет доступа к экрану.");
-    native->dc = native->memory.get();
-    native->selected.emplace(native->dc, bitmap.GetNative().bitmap.get());
-    return native;
-}
 
 std::unique_ptr<Canvas::Native> Borrowing(HDC dc) {
     auto native = std::make_unique<Canvas::Native>();
@@ -74,8 +46,6 @@ std::unique_ptr<Canvas::Native> Borrowing(HDC dc) {
 
 }  // namespace
 
-ScreenCanvas::ScreenCanvas() : Canvas(OfScreen()) {}
-BitmapCanvas::BitmapCanvas(Bitmap& bitmap) : Canvas(OfBitmap(bitmap)) {}
 PaintCanvas::PaintCanvas(HDC dc) : Canvas(Borrowing(dc)) {}
 
 }  // namespace ui

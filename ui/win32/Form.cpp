@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "ui/Application.h"
-#include "ui/Font.h"
-#include "ui/Screen.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -62,14 +60,13 @@ ShiftState CurrentShiftState() noexcept {
 
 HWND WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
 
-Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) {
+Form::Form(const FormLayout& layout)
+    : native_(std::make_unique<Native>(*this)),
+      scale_(ScaleFor(layout)),
+      background_(layout.background) {
     RegisterFormClass();
     Application& app = App();
     const Form* mainForm = app.MainForm();
-
-    const Font formFont(kFontFace, FormFontHeight(layout.fontHeight, Screen::PixelsPerInch()));
-    scale_ = LayoutScale::ForTextHeight(formFont.Measure(u"0").height);
-    native_->background = layout.background;
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = !mainForm && app.MainFormOnTaskBar() ? WS_EX_APPWINDOW : 0;
@@ -111,7 +108,7 @@ void Form::Minimize() { ::ShowWindow(WindowOf(*this), SW_MINIMIZE); }
 
 bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE; }
 
-bool Form::IsMainForm() const { return App().MainForm() == this; }
+void Form::Destroy() noexcept { ::DestroyWindow(WindowOf(*this)); }
 
 void Form::Invalidate(base::Bounds box) const noexcept { native_->Invalidate(box); }
 
@@ -146,8 +143,7 @@ void Form::Native::Paint() {
     if (buffer && pixels) {
         const win32::Selection selected(buffer.get(), pixels.get());
         PaintCanvas canvas(buffer.get());
-        canvas.Fill({0, 0, client.right, client.bottom}, background);
-        form.controls_.Paint(canvas);
+        form.PaintClient(canvas, client.right, client.bottom);
         ::BitBlt(target, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
     }
     ::EndPaint(window.get(), &paint);
@@ -227,14 +223,7 @@ LRESULT Form::Native::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTINGCHANGE:
             if (form.IsMainForm()) app.Dispatch([&app] { app.SettingsChanged(); });
             break;
-        case WM_CLOSE:
-            // Closing the main form ends the program; any other form only hides.
-            if (form.IsMainForm()) {
-                ::DestroyWindow(hwnd);
-            } else {
-                form.Hide();
-            }
-            return 0;
+        case WM_CLOSE: form.Close(); return 0;
         case WM_DESTROY:
             if (form.IsMainForm()) ::PostQuitMessage(0);
             return 0;

@@ -36,10 +36,7 @@ struct Bitmap::Native {
 };
 
 struct Canvas::Native {
-    HDC dc = nullptr;  // drawn on: owned by one of the members below, or by whoever painted
-    win32::OwnedScreenDc screen;
-    win32::OwnedDc memory;
-    std::optional<win32::Selection> selected;  // undone before the memory DC goes
+    HDC dc = nullptr;  // whoever painted owns it
 };
 
 // A device context someone else owns and releases (a form's painting).
@@ -64,7 +61,6 @@ struct Form::Native {
     // Released, not destroyed, once the system has destroyed the window (an owned window goes
     // with its owner).
     win32::OwnedWindow window;
-    SysColour background = SysColour::WindowText;
     std::vector<WindowedControl*> windowed;
     std::vector<Timer*> timers;
     bool minimised = false;

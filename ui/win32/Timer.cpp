@@ -31,8 +31,4 @@ void Timer::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-void Timer::Tick() {
-    if (enabled_ && OnTimer) OnTimer();
-}
-
 }  // namespace ui

@@ -11,8 +11,6 @@
 #include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/Decode.h"
-#include "ui/Font.h"
-#include "ui/Screen.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
@@ -107,15 +105,14 @@ void Form::Native::OnWmState() {
     if (wasIconic && !iconic && shown && form.OnRestore) App().Dispatch(form.OnRestore);
 }
 
-Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) {
+Form::Form(const FormLayout& layout)
+    : native_(std::make_unique<Native>(*this)),
+      scale_(ScaleFor(layout)),
+      background_(layout.background) {
     Application& app = App();
     const Form* mainForm = app.MainForm();
     const auto& x = x11::X();
-
-    const Font formFont(kFontFace, FormFontHeight(layout.fontHeight, Screen::PixelsPerInch()));
-    scale_ = LayoutScale::ForTextHeight(formFont.Measure(u"0").height);
     Native& native = *native_;
-    native.background = layout.background;
     native.width = scale_(layout.clientWidth);
     native.height = scale_(layout.clientHeight);
 
@@ -217,7 +214,7 @@ void Form::Minimize() {
 
 bool Form::Visible() const { return native_->shown; }
 
-bool Form::IsMainForm() const { return App().MainForm() == this; }
+void Form::Destroy() noexcept { native_->window.reset(); }
 
 void Form::Invalidate(base::Bounds box) const noexcept {
     if (!native_->window || !native_->shown || box.width <= 0 || box.height <= 0) return;

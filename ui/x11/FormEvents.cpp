@@ -29,8 +29,7 @@ void Form::Native::Paint() {
                       static_cast<unsigned>(height), static_cast<unsigned>(x.depth)));
     {
         DrawableCanvas canvas(buffer.get());
-        canvas.Fill({0, 0, width, height}, background);
-        form.controls_.Paint(canvas);
+        form.PaintClient(canvas, width, height);
     }
     XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
               static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
@@ -100,13 +99,7 @@ void Form::Native::Handle(const XEvent& event) {
             break;
         case ClientMessage:
             if (static_cast<Atom>(event.xclient.data.l[0]) == x11::AtomOf("WM_DELETE_WINDOW")) {
-                if (blocked) break;
-                // Closing the main form ends the program; any other form only hides.
-                if (form.IsMainForm()) {
-                    window.reset();
-                } else {
-                    form.Hide();
-                }
+                if (!blocked) form.Close();
             }
             break;
         case MotionNotify: SetCursorFor(event.xmotion.x, event.xmotion.y); break;

@@ -71,9 +71,7 @@ struct Bitmap::Native {
 };
 
 struct Canvas::Native {
-    Drawable drawable = 0;  // a form's back buffer or the root window
-    bool screen = false;
-    Bitmap* bitmap = nullptr;  // drawn into instead, when set
+    Drawable drawable = 0;  // a form's back buffer
     x11::OwnedGc gc;
     x11::OwnedXftDraw draw;
 };
@@ -125,7 +123,6 @@ struct Form::Native final : x11::EventHandler, posix::Source {
 
     Form& form;
     x11::OwnedWindow window;
-    SysColour background = SysColour::WindowText;
     int width = 0, height = 0;  // the client area
     bool shown = false;         // shown by the program, minimised or not
     bool iconic = false;        // minimised, as WM_STATE last said

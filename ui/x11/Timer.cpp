@@ -20,15 +20,12 @@ void Timer::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-void Timer::Tick() {
-    if (enabled_ && OnTimer) OnTimer();
-}
-
 // Each form is one source of the loop for all its timers: its deadline is the earliest due tick.
 void Form::Native::Schedule(Timer& timer, bool enabled) {
     std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
     if (enabled) {
-        timers.push_back({&timer, posix::Clock::now() + std::chrono::milliseconds(timer.Interval())});
+        timers.push_back(
+            {&timer, posix::Clock::now() + std::chrono::milliseconds(timer.Interval())});
     }
 }
 

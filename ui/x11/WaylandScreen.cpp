@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ui/freedesktop/FileUri.h"
 #include "ui/freedesktop/Portal.h"
 #include "ui/freedesktop/PortalFile.h"
+#include "ui/x11/Native.h"
 #include "ui/x11/PortalPicture.h"
 #include "ui/x11/PrimaryMonitor.h"
 #include "ui/x11/X11.h"
@@ -31,22 +33,48 @@ bool WaylandSession() noexcept {
     return IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
 }
 
-void ReadScreenThroughPortal(XImage& target, base::Bounds destination, base::Bounds box) {
-    const std::string uri = freedesktop::PortalScreenshotUri(kPortalLimit);
-    const std::optional<std::string> path = freedesktop::LocalPathOfFileUri(uri);
-    if (!path) {
-        throw base::Error(u"Снимок экрана не сделан: рабочий стол положил его не в местный файл (" +
-                          base::FromUtf8(uri) + u").");
+namespace {
+
+class PortalScreenSource final : public ui::ScreenSource {
+public:
+    void Await() override {
+        picture_.reset();
+        const std::string uri = freedesktop::PortalScreenshotUri(kPortalLimit);
+        const std::optional<std::string> path = freedesktop::LocalPathOfFileUri(uri);
+        if (!path) {
+            throw base::Error(
+                u"Снимок экрана не сделан: рабочий стол положил его не в местный файл (" +
+                base::FromUtf8(uri) + u").");
+        }
+        const auto& x = X();
+        const ScreenLayout layout{DisplayWidth(x.display, x.screen),
+                                  DisplayHeight(x.display, x.screen), PrimaryMonitor()};
+        // Read, then gone at once: the shot is ours, and the user's picture folder is not the
+        // place for it, whether it turns out readable or not. A file refused unread stays: it
+        // may be anything of the user's the answer pointed at.
+        picture_.emplace(
+            Picture{freedesktop::TakePortalFile(*path, MostPortalPictureBytes(layout)), layout});
     }
-    const auto& x = X();
-    const ScreenLayout layout{DisplayWidth(x.display, x.screen), DisplayHeight(x.display, x.screen),
-                              PrimaryMonitor()};
-    // Read, then gone at once: the shot is ours, and the user's picture folder is not the place
-    // for it, whether it turns out readable or not. A file refused unread stays: it may be
-    // anything of the user's the answer pointed at.
-    const std::vector<std::byte> png =
-        freedesktop::TakePortalFile(*path, MostPortalPictureBytes(layout));
-    PlacePortalPicture(png, layout, box, target, destination);
-}
+
+    void CopyOnto(ui::Bitmap& surface, base::Bounds destination) override {
+        if (!picture_) Await();
+        // Each picture serves one shot, whatever becomes of it.
+        const Picture picture = std::move(*picture_);
+        picture_.reset();
+        PlacePortalPicture(picture.png, picture.layout, picture.layout.monitor,
+                           surface.GetNative().image->Image(), destination);
+    }
+
+private:
+    struct Picture {
+        std::vector<std::byte> png;
+        ScreenLayout layout;  // of the screen when it was asked for
+    };
+    std::optional<Picture> picture_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::ScreenSource> PortalScreen() { return std::make_unique<PortalScreenSource>(); }
 
 }  // namespace x11

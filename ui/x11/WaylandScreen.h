@@ -1,9 +1,9 @@
 #pragma once
 // The screen of a Wayland desktop, where an X client (under Xwayland) sees only black: its
 // picture comes from the desktop's portal instead.
-#include <X11/Xlib.h>
+#include <memory>
 
-#include "base/Geometry.h"
+#include "ui/ScreenSource.h"
 
 namespace x11 {
 
@@ -13,8 +13,8 @@ bool IsWaylandSession(const char* waylandDisplay, const char* sessionType) noexc
 // The same, for this program's session.
 bool WaylandSession() noexcept;
 
-// The X screen's `box` (root coordinates) as the portal shows it, onto the target's
-// `destination` box. The portal's file is deleted once read.
-void ReadScreenThroughPortal(XImage& target, base::Bounds destination, base::Bounds box);
+// The screen as the portal pictures it: Await asks for the picture and reads the portal's file,
+// deleting it; CopyOnto places the primary monitor's part of it.
+std::unique_ptr<ui::ScreenSource> PortalScreen();
 
 }  // namespace x11

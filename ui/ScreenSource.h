@@ -1,0 +1,27 @@
+#pragma once
+// Where a screenshot's pixels come from, chosen once for the session: the screen read directly,
+// or, where a program cannot read it (a Wayland desktop, whose X screen shows only black), a
+// picture the desktop hands over when asked.
+#include "base/Geometry.h"
+
+namespace ui {
+
+class Bitmap;
+
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+
+    // This session's source, chosen on first use.
+    static ScreenSource& OfSession();
+
+    // Has the picture of the screen ready for the copy. A desktop asked for it takes its time, and
+    // may ask the user first: the program's event loop runs meanwhile, painting its windows and
+    // ticking its timers. Where the screen is read directly, nothing waits.
+    virtual void Await() {}
+    // The primary screen onto the destination box of the surface, stretched when the sizes
+    // differ.
+    virtual void CopyOnto(Bitmap& surface, base::Bounds destination) = 0;
+};
+
+}  // namespace ui
