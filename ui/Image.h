@@ -12,14 +12,16 @@ public:
     Image(Image&&) noexcept;
     Image& operator=(Image&&) noexcept;
 
-    int Width() const noexcept;
-    int Height() const noexcept;
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
 
     struct Native;
     const Native& GetNative() const noexcept { return *native_; }
 
 private:
     std::unique_ptr<Native> native_;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 }  // namespace ui

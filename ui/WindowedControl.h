@@ -12,6 +12,8 @@ namespace ui {
 
 class Form;
 
+enum class ControlKind { Edit, Button };
+
 struct ControlColours {
     SysColour text;
     SysColour background;
@@ -36,8 +38,8 @@ public:
 
 protected:
     // Created in tab order: the order of construction.
-    WindowedControl(Form& owner, std::u16string_view windowClass, unsigned long style,
-                    base::Bounds bounds, std::u16string_view text, int fontHeight);
+    WindowedControl(Form& owner, ControlKind kind, base::Bounds bounds, std::u16string_view text,
+                    int fontHeight);
 
 private:
     Form& owner_;

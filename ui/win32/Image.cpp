@@ -70,15 +70,12 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     Check(
         pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
         resourceName);
-    native_->width = static_cast<int>(width);
-    native_->height = static_cast<int>(height);
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
 }
 
 Image::~Image() = default;
 Image::Image(Image&&) noexcept = default;
 Image& Image::operator=(Image&&) noexcept = default;
-
-int Image::Width() const noexcept { return native_->width; }
-int Image::Height() const noexcept { return native_->height; }
 
 }  // namespace ui

@@ -24,8 +24,6 @@ struct Font::Native {
 
 struct Image::Native {
     win32::OwnedBitmap bitmap;  // a top-down 32-bit DIB section
-    int width = 0;
-    int height = 0;
 };
 
 struct Bitmap::Native {

@@ -5,17 +5,19 @@
 
 namespace ui {
 
-WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass, unsigned long style,
-                                 base::Bounds bounds, std::u16string_view text, int fontHeight)
+WindowedControl::WindowedControl(Form& owner, ControlKind kind, base::Bounds bounds,
+                                 std::u16string_view text, int fontHeight)
     : owner_(owner),
       font_(kFontFace, owner.Scale()(fontHeight)),
       native_(std::make_unique<Native>()) {
     const base::Bounds box = owner.Scale()(bounds);
-    const std::wstring cls = win32::Wide(windowClass);
+    const bool button = kind == ControlKind::Button;
+    const DWORD style = button ? BS_PUSHBUTTON : ES_AUTOHSCROLL;
     const std::wstring caption = win32::Wide(text);
-    native_->window = ::CreateWindowExW(
-        0, cls.c_str(), caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left,
-        box.top, box.width, box.height, WindowOf(owner), nullptr, win32::Instance(), nullptr);
+    native_->window =
+        ::CreateWindowExW(0, button ? L"BUTTON" : L"EDIT", caption.c_str(),
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left, box.top, box.width,
+                          box.height, WindowOf(owner), nullptr, win32::Instance(), nullptr);
     if (!native_->window) win32::ThrowLastError(u"Не удалось создать элемент окна.");
     ::SendMessageW(native_->window, WM_SETFONT,
                    reinterpret_cast<WPARAM>(font_.GetNative().font.get()), FALSE);
@@ -34,17 +36,6 @@ std::u16string WindowedControl::Text() const {
 void WindowedControl::SetText(std::u16string_view text) {
     const std::wstring wide = win32::Wide(text);
     ::SetWindowTextW(native_->window, wide.c_str());
-}
-
-Edit::Edit(Form& owner, const EditLayout& layout)
-    : WindowedControl(owner, u"EDIT", ES_AUTOHSCROLL, layout.bounds, u"", layout.fontHeight),
-      colours_{layout.text, layout.background} {}
-
-Button::Button(Form& owner, const ButtonLayout& layout)
-    : WindowedControl(owner, u"BUTTON", BS_PUSHBUTTON, layout.bounds, layout.caption, 11) {}
-
-void Button::Command() {
-    if (OnClick) OnClick();
 }
 
 }  // namespace ui

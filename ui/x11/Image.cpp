@@ -57,15 +57,12 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     if (bytes.empty()) throw base::Error(u"Нет картинки «" + std::u16string(resourceName) + u"».");
     const Pixels pixels = DecodePicture(bytes, resourceName);
     native_->pixmap = ToPixmap(pixels);
-    native_->width = pixels.width;
-    native_->height = pixels.height;
+    width_ = pixels.width;
+    height_ = pixels.height;
 }
 
 Image::~Image() = default;
 Image::Image(Image&&) noexcept = default;
 Image& Image::operator=(Image&&) noexcept = default;
-
-int Image::Width() const noexcept { return native_->width; }
-int Image::Height() const noexcept { return native_->height; }
 
 }  // namespace ui

@@ -61,8 +61,6 @@ struct Font::Native {
 
 struct Image::Native {
     x11::OwnedPixmap pixmap;  // in the screen's format
-    int width = 0;
-    int height = 0;
 };
 
 struct Bitmap::Native {

@@ -12,18 +12,8 @@
 
 namespace ui {
 
-namespace {
-
-enum class Kind { Edit, Button };
-
-Kind KindOf(std::u16string_view windowClass) {
-    return windowClass == u"BUTTON" ? Kind::Button : Kind::Edit;
-}
-
-}  // namespace
-
-WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass, unsigned long,
-                                 base::Bounds bounds, std::u16string_view text, int fontHeight)
+WindowedControl::WindowedControl(Form& owner, ControlKind kind, base::Bounds bounds,
+                                 std::u16string_view text, int fontHeight)
     : owner_(owner),
       font_(kFontFace, owner.Scale()(fontHeight)),
       native_(std::make_unique<Native>(*this)) {
@@ -38,7 +28,7 @@ WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass, u
                                         InputOutput, x.visual, CWBackPixmap | CWEventMask,
                                         &attributes));
     if (!native_->window) throw base::Error(u"Не удалось создать элемент окна.");
-    native_->button = KindOf(windowClass) == Kind::Button;
+    native_->button = kind == ControlKind::Button;
     native_->text = text;
     native_->caret = native_->text.size();
     XMapWindow(x.display, native_->window.get());
@@ -167,17 +157,6 @@ void WindowedControl::Native::Handle(const XEvent& event) {
             break;
         default: break;
     }
-}
-
-Edit::Edit(Form& owner, const EditLayout& layout)
-    : WindowedControl(owner, u"EDIT", 0, layout.bounds, u"", layout.fontHeight),
-      colours_{layout.text, layout.background} {}
-
-Button::Button(Form& owner, const ButtonLayout& layout)
-    : WindowedControl(owner, u"BUTTON", 0, layout.bounds, layout.caption, 11) {}
-
-void Button::Command() {
-    if (OnClick) OnClick();
 }
 
 }  // namespace ui
