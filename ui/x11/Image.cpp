@@ -1,22 +1,16 @@
 #include "ui/Image.h"
 
-#include <bit>
 #include <cstdlib>
 
 #include "base/Error.h"
 #include "ui/Decode.h"
+#include "ui/TrayPixels.h"
 #include "ui/x11/Native.h"
+#include "ui/x11/PixelFormat.h"
 
 namespace ui {
 
 namespace {
-
-// A channel of 8 bits placed under its mask.
-unsigned long Place(std::uint32_t channel, unsigned long mask) {
-    const int width = std::popcount(mask);
-    const unsigned long value = width >= 8 ? channel << (width - 8) : channel >> (8 - width);
-    return (value << std::countr_zero(mask)) & mask;
-}
 
 // A picture in the screen's format, its transparent parts over black as the windows' background.
 x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
@@ -35,11 +29,10 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
         for (int xi = 0; xi < pixels.width; ++xi) {
             const std::uint32_t argb =
                 pixels.argb[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(xi)];
-            const std::uint32_t alpha = argb >> 24;
-            const auto over = [alpha](std::uint32_t c) { return (c * alpha + 127) / 255; };
-            const unsigned long pixel = Place(over((argb >> 16) & 0xFF), image->red_mask) |
-                                        Place(over((argb >> 8) & 0xFF), image->green_mask) |
-                                        Place(over(argb & 0xFF), image->blue_mask);
+            const std::uint32_t rgb = Over(argb, 0);
+            const unsigned long pixel = x11::Place(rgb >> 16 & 0xFF, image->red_mask) |
+                                        x11::Place(rgb >> 8 & 0xFF, image->green_mask) |
+                                        x11::Place(rgb & 0xFF, image->blue_mask);
             XPutPixel(image, xi, y, pixel);
         }
     }

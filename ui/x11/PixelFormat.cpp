@@ -25,7 +25,8 @@ std::uint32_t Channel(std::uint32_t pixel, unsigned long mask, int bits) noexcep
     return width >= bits ? value >> (width - bits) : value << (bits - width);
 }
 
-// An 8-bit channel value placed under its mask, scaled to the mask's width.
+}  // namespace
+
 std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept {
     if (!mask) return 0;
     const int shift = std::countr_zero(mask);
@@ -33,8 +34,6 @@ std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept {
     const std::uint32_t scaled = width <= 8 ? value >> (8 - width) : value << (width - 8);
     return (scaled << shift) & static_cast<std::uint32_t>(mask);
 }
-
-}  // namespace
 
 PixelFormat FormatOf(const XImage& image) noexcept {
     return {image.bits_per_pixel, image.red_mask, image.green_mask, image.blue_mask,

@@ -28,6 +28,9 @@ std::uint16_t DibBitsPerPixel(const PixelFormat& format) noexcept;
 // byte first). `to` holds at least the row's bytes; padding is left alone.
 void ToDibRow(const PixelFormat& format, const std::byte* from, int width, std::byte* to) noexcept;
 
+// An 8-bit channel value placed under its mask, scaled to the mask's width.
+std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept;
+
 // A colour 0xRRGGBB as one pixel of the format, its bytes written at `to` in the format's order.
 void WriteRgb(const PixelFormat& format, std::uint32_t rgb, std::byte* to) noexcept;
 

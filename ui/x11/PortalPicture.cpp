@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/TrayPixels.h"
 #include "ui/x11/PixelFormat.h"
 
 namespace x11 {
@@ -21,12 +22,7 @@ int Scale(int value, int to, int from) {
 }
 
 std::uint32_t OverBlack(std::uint32_t argb) noexcept {
-    const std::uint32_t alpha = argb >> 24;
-    if (alpha == 0xFF) return argb & 0xFFFFFF;
-    const auto channel = [&](int shift) {
-        return ((argb >> shift & 0xFF) * alpha + 127) / 255 << shift;
-    };
-    return channel(16) | channel(8) | channel(0);
+    return argb >> 24 == 0xFF ? argb & 0xFFFFFF : ui::Over(argb, 0);  // most pixels are opaque
 }
 
 // Desktops scale an output a few times at most, so the portal's picture is at most that many times
