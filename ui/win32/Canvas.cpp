@@ -44,7 +44,7 @@ void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::B
     if (!::StretchBlt(native_->dc, destination.left, destination.top, destination.width,
                       destination.height, source.native_->dc, sourceBox.left, sourceBox.top,
                       sourceBox.width, sourceBox.height, SRCCOPY)) {
-        win32::ThrowLastError(u"Не удалось скопировать экран.");
+        win32::ThrowLastError(base::Failure::ScreenNotCopied);
     }
 }
 
@@ -60,7 +60,7 @@ std::unique_ptr<Canvas::Native> OfScreen() {
 std::unique_ptr<Canvas::Native> OfBitmap(Bitmap& bitmap) {
     auto native = std::make_unique<Canvas::Native>();
     native->memory.reset(::CreateCompatibleDC(win32::ScreenDc().get()));
-    if (!native->memory) win32::ThrowLastError(u"Нет доступа к экрану.");
+    if (!native->memory) win32::ThrowLastError(base::Failure::NoScreenAccess);
     native->dc = native->memory.get();
     native->selected.emplace(native->dc, bitmap.GetNative().bitmap.get());
     return native;

@@ -43,7 +43,7 @@ void RegisterFormClass() {
         cls.lpszClassName = kFormClass;
         return ::RegisterClassExW(&cls);
     }();
-    if (!atom) win32::ThrowLastError(u"Не удалось зарегистрировать класс окна.");
+    if (!atom) win32::ThrowLastError(base::Failure::WindowClassNotRegistered);
 }
 
 HICON LoadIconSized(std::u16string_view name, int size) {
@@ -82,7 +82,7 @@ Form::Form(const FormLayout& layout) : native_(std::make_unique<Native>(*this)) 
     if (!::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT,
                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
                            nullptr, win32::Instance(), native_.get())) {
-        win32::ThrowLastError(u"Не удалось создать окно.");
+        win32::ThrowLastError(base::Failure::WindowNotCreated);
     }
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 

@@ -74,7 +74,7 @@ void Canvas::Draw(int left, int top, const Image& image, base::Bounds clip) {
 void Canvas::StretchCopy(base::Bounds destination, const Canvas& source, base::Bounds sourceBox) {
     Bitmap* bitmap = native_->bitmap;
     if (!bitmap || !source.native_->screen) {
-        throw base::Error(u"Копировать можно только экран в снимок.");
+        throw base::Error(base::Failure::CopyOnlyScreenToShot);
     }
     if (destination.width <= 0 || destination.height <= 0 || sourceBox.width <= 0 ||
         sourceBox.height <= 0) {

@@ -37,7 +37,7 @@ WindowedControl::WindowedControl(Form& owner, std::u16string_view windowClass, u
                                         static_cast<unsigned>(std::max(box.height, 1)), 0, x.depth,
                                         InputOutput, x.visual, CWBackPixmap | CWEventMask,
                                         &attributes));
-    if (!native_->window) throw base::Error(u"Не удалось создать элемент окна.");
+    if (!native_->window) throw base::Error(base::Failure::ControlNotCreated);
     native_->button = KindOf(windowClass) == Kind::Button;
     native_->text = text;
     native_->caret = native_->text.size();
