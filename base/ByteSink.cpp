@@ -10,7 +10,7 @@ void WriteAll(ByteSink& sink, std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const std::size_t stored = sink.WriteSome(bytes);
         if (stored == 0) {
-            throw Error(u"Ошибка записи: на диске нет места или запись невозможна.");
+            throw Error(Failure::DiskFull);
         }
         bytes = bytes.subspan(std::min(stored, bytes.size()));
     }

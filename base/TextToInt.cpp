@@ -25,7 +25,7 @@ int DigitValue(char16_t c, int radix) {
 
 std::int32_t TextToInt(std::u16string_view text) {
     const auto notAnInteger = [text] {
-        return Error(u"«" + std::u16string(text) + u"» — не целое число.");
+        return Error(Failure::NotAnInteger, {std::u16string(text)});
     };
     std::size_t i = 0;
     while (i < text.size() && text[i] == u' ') {

@@ -16,16 +16,16 @@ constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max()
 
 void Validate(const BmpFormat& format) {
     if (format.width <= 0 || format.height <= 0) {
-        throw base::Error(u"Изображение пустое: ширина и высота должны быть больше нуля.");
+        throw base::Error(base::Failure::BmpEmpty);
     }
     const std::uint16_t bits = format.bitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        throw base::Error(u"Глубина цвета " + base::FromUtf8(std::to_string(bits)) +
-                          u" бит на точку не поддерживается форматом BMP.");
+        throw base::Error(base::Failure::BmpDepthUnsupported,
+                          {base::FromUtf8(std::to_string(bits))});
     }
     const std::uint32_t maxColours = bits <= 8 ? (1u << bits) : 0u;
     if (format.colourCount > maxColours) {
-        throw base::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
+        throw base::Error(base::Failure::BmpColourTableMismatch);
     }
 }
 
@@ -73,7 +73,7 @@ std::uint64_t BmpFileSize(const BmpFormat& format) {
 std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format) {
     const std::uint64_t fileSize = BmpFileSize(format);
     if (fileSize > kMaxFileSize) {
-        throw base::Error(u"Изображение слишком велико для файла BMP (больше 4 ГиБ).");
+        throw base::Error(base::Failure::BmpTooLarge);
     }
     const auto offset = static_cast<std::uint32_t>(kBmpHeadersSize + ColourTableSize(format));
     const auto imageSize = static_cast<std::uint32_t>(fileSize) - offset;
@@ -106,7 +106,7 @@ void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, R
               base::ByteSink& sink, std::size_t bandBytes) {
     const auto headers = BmpHeaders(format);
     if (colourTable.size() != ColourTableSize(format)) {
-        throw base::Error(u"Таблица цветов не соответствует глубине цвета изображения.");
+        throw base::Error(base::Failure::BmpColourTableMismatch);
     }
     const std::size_t rowSize = BmpRowSize(format.width, format.bitsPerPixel);
     const auto height = static_cast<std::size_t>(format.height);

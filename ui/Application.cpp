@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "ui/Form.h"
+#include "ui/Texts.h"
 
 namespace ui {
 
@@ -33,13 +34,13 @@ void Application::SettingsChanged() const {
 }
 
 std::u16string Application::TextOf(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const base::Error*>(&error)) return own->Message();
-    if (dynamic_cast<const std::bad_alloc*>(&error)) return u"Недостаточно памяти.";
+    if (const auto* own = dynamic_cast<const base::Error*>(&error)) return ErrorText(*own);
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return ErrorText(base::Failure::OutOfMemory);
     return base::FromUtf8(error.what());
 }
 
 void Application::ShowUnknownException() const noexcept {
-    ShowException(base::Error(u"Непредвиденная ошибка."));
+    ShowException(base::Error(base::Failure::Unexpected));
 }
 
 }  // namespace ui

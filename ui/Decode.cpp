@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Error.h"
 #include "base/Owned.h"
@@ -33,9 +35,11 @@ struct PngImage : png_image {
     PngImage& operator=(const PngImage&) = delete;
 };
 
-[[noreturn]] void Fail(std::u16string_view what, std::u16string_view reason) {
-    throw base::Error(u"Не удалось загрузить картинку «" + std::u16string(what) + u"»: " +
-                      std::u16string(reason));
+// The picture named what is refused for that reason; more holds the reason's values.
+[[noreturn]] void Fail(std::u16string_view what, base::Failure reason,
+                       std::vector<std::u16string> more = {}) {
+    more.insert(more.begin(), std::u16string(what));
+    throw base::Error(reason, std::move(more));
 }
 
 template <std::size_t N>
@@ -47,8 +51,8 @@ bool StartsWith(std::span<const std::byte> bytes, const std::array<unsigned char
 Pixels Allocate(long long width, long long height, std::u16string_view what, PictureLimit limit) {
     if (width < 1 || height < 1 || width > limit.side || height > limit.side ||
         width * height > limit.pixels) {
-        Fail(what, u"недопустимый размер " + base::FromUtf8(std::to_string(width)) + u"×" +
-                       base::FromUtf8(std::to_string(height)) + u".");
+        Fail(what, base::Failure::PictureBadSize,
+             {base::FromUtf8(std::to_string(width)), base::FromUtf8(std::to_string(height))});
     }
     Pixels pixels{static_cast<int>(width), static_cast<int>(height), {}};
     pixels.argb.resize(static_cast<std::size_t>(width * height));
@@ -69,9 +73,9 @@ void PackRgba(Pixels& pixels, bool opaque) {
 
 Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what, PictureLimit limit) {
     const OwnedTurbo decoder(tjInitDecompress());
-    if (!decoder) Fail(what, u"нет памяти для распаковки JPEG.");
+    if (!decoder) Fail(what, base::Failure::JpegNoMemory);
     const auto fail = [&] {
-        Fail(what, u"повреждённый JPEG (" + base::FromUtf8(tjGetErrorStr2(decoder.get())) + u").");
+        Fail(what, base::Failure::JpegDamaged, {base::FromUtf8(tjGetErrorStr2(decoder.get()))});
     };
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto size = static_cast<unsigned long>(bytes.size());
@@ -81,7 +85,7 @@ Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what, Pi
         fail();
     }
     // A stream of tables alone passes for a header of no size.
-    if (width < 1 || height < 1) Fail(what, u"повреждённый JPEG (в нём нет картинки).");
+    if (width < 1 || height < 1) Fail(what, base::Failure::JpegEmpty);
     Pixels pixels = Allocate(width, height, what, limit);
     // libjpeg only warns of a cut stream and pads it with grey: stop there, the picture is refused
     // anyway. Limiting the scans stops a progressive JPEG built to take forever.
@@ -98,7 +102,7 @@ Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what, Pi
 Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what, PictureLimit limit) {
     PngImage image;
     const auto fail = [&] {
-        Fail(what, u"повреждённый PNG (" + base::FromUtf8(image.message) + u").");
+        Fail(what, base::Failure::PngDamaged, {base::FromUtf8(image.message)});
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) fail();
     limit.pixels =
@@ -117,7 +121,7 @@ Pixels DecodePicture(std::span<const std::byte> bytes, std::u16string_view what,
                      PictureLimit limit) {
     if (StartsWith(bytes, kPngMagic)) return DecodePng(bytes, what, limit);
     if (StartsWith(bytes, kJpegMagic)) return DecodeJpeg(bytes, what, limit);
-    Fail(what, u"это не JPEG и не PNG.");
+    Fail(what, base::Failure::NotJpegOrPng);
 }
 
 // An icon is embedded as one PNG per size, named "NAME/1", "NAME/2"… (see resources/).
@@ -129,7 +133,7 @@ std::vector<Pixels> IconPictures(std::string_view name) {
         if (bytes.empty()) break;
         sizes.push_back(DecodePicture(bytes, what));
     }
-    if (sizes.empty()) throw base::Error(u"Нет значка «" + what + u"».");
+    if (sizes.empty()) throw base::Error(base::Failure::NoIcon, {what});
     std::ranges::stable_sort(sizes, {}, [](const Pixels& p) { return p.width * p.height; });
     return sizes;
 }

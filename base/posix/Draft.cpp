@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "base/Text.h"
 #include "base/posix/NamedDraft.h"
@@ -41,14 +42,14 @@ void Draft::Choose(int number) {
 }
 
 void Draft::ThrowCreateError(int code) const {
-    const std::u16string message =
-        u"Не удалось создать файл «" + path_ + u"». " + SystemMessage(code);
-    if (code == EEXIST) throw base::FileExists(message);
-    throw base::Error(message);
+    const base::SystemReason reason{static_cast<std::uint32_t>(code), SystemMessage(code)};
+    if (code == EEXIST) throw base::FileExists(base::Failure::FileNotCreated, {path_}, reason);
+    throw base::Error(base::Failure::FileNotCreated, {path_}, reason);
 }
 
 void Draft::ThrowWriteError(int code) const {
-    throw base::Error(u"Не удалось записать файл «" + path_ + u"». " + SystemMessage(code));
+    throw base::Error(base::Failure::FileNotWritten, {path_},
+                      {static_cast<std::uint32_t>(code), SystemMessage(code)});
 }
 
 std::size_t Draft::WriteSome(std::span<const std::byte> bytes) {

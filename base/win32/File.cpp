@@ -24,7 +24,7 @@ std::u16string FullPathOf(const std::wstring& name) {
 }
 
 [[noreturn]] void ThrowWriteError(const std::u16string& path, DWORD code) {
-    throw Error(u"Не удалось записать файл «" + path + u"». " + win32::SystemMessage(code));
+    throw Error(Failure::FileNotWritten, {path}, {code, win32::SystemMessage(code)});
 }
 
 // The file goes when its last handle closes, whoever closes it: the system does when the
@@ -49,10 +49,11 @@ NewFile::NewFile(const Names& names, int count) : native_(std::make_unique<Nativ
                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
         if (native_->file) break;
         const DWORD code = ::GetLastError();
-        const std::u16string message =
-            u"Не удалось создать файл «" + native_->path + u"». " + win32::SystemMessage(code);
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) throw Error(message);
-        if (n >= count) throw FileExists(message);
+        const SystemReason reason{code, win32::SystemMessage(code)};
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            throw Error(Failure::FileNotCreated, {native_->path}, reason);
+        }
+        if (n >= count) throw FileExists(Failure::FileNotCreated, {native_->path}, reason);
     }
     // Until kept, so that a process ended during the write leaves nothing. Where the file system
     // refuses the mark, the destructor still deletes a file not kept.

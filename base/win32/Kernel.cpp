@@ -1,5 +1,7 @@
 #include "base/win32/Kernel.h"
 
+#include <utility>
+
 #include "base/Error.h"
 
 namespace win32 {
@@ -9,8 +11,7 @@ std::u16string SystemMessage(DWORD code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text =
-        length ? Utf16({buffer, length}) : u"Код ошибки " + Utf16(std::to_wstring(code)) + u".";
+    std::u16string text = length ? Utf16({buffer, length}) : std::u16string();
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) {
         text.pop_back();
@@ -18,11 +19,11 @@ std::u16string SystemMessage(DWORD code) {
     return text;
 }
 
-void ThrowLastError(std::u16string_view what) {
+void ThrowLastError(base::Failure kind, std::vector<std::u16string> details) {
     const DWORD code = ::GetLastError();
-    std::u16string message(what);
-    if (code != ERROR_SUCCESS) message += u" " + SystemMessage(code);
-    throw base::Error(message);
+    base::SystemReason reason;
+    if (code != ERROR_SUCCESS) reason = {code, SystemMessage(code)};
+    throw base::Error(kind, std::move(details), std::move(reason));
 }
 
 }  // namespace win32

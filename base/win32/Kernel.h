@@ -5,7 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/Failure.h"
 #include "base/Owned.h"
 
 namespace win32 {
@@ -20,10 +22,10 @@ inline std::u16string Utf16(std::wstring_view text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
-// The system's text for an error code, without the trailing line break.
+// The system's text for an error code, without the trailing line break; empty when it has none.
 std::u16string SystemMessage(DWORD code);
-// Throws base::Error with what and the system's text for the last error.
-[[noreturn]] void ThrowLastError(std::u16string_view what);
+// Throws base::Error of that kind and details, with the last error as the system's reason.
+[[noreturn]] void ThrowLastError(base::Failure kind, std::vector<std::u16string> details = {});
 
 using base::Owned;
 

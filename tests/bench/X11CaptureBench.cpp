@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ByteSink.h"
+#include "base/Error.h"
 #include "base/Owned.h"
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
@@ -24,6 +25,7 @@
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
 #include "ui/Screen.h"
+#include "ui/Texts.h"
 #include "ui/x11/X11.h"
 
 namespace {
@@ -148,6 +150,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
+    } catch (const base::Error& error) {
+        std::fprintf(stderr, "capture_bench: %s\n", base::ToUtf8(ui::ErrorText(error)).c_str());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "capture_bench: %s\n", error.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "ui/Texts.h"
 
 namespace capture {
 namespace {
@@ -261,7 +262,7 @@ TEST(Bmp, ASinkThatStoresNothingIsAWriteError) {
             base::WriteAll(sink, data);
             ADD_FAILURE() << "no error";
         } catch (const base::Error& error) {
-            EXPECT_EQ(error.Message(), message);
+            EXPECT_EQ(ui::ErrorText(error), message);
         }
         EXPECT_EQ(sink.written,
                   Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(capacity)));

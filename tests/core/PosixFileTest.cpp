@@ -28,6 +28,7 @@
 #include "base/posix/NamedDraft.h"
 #include "base/posix/UnnamedDraft.h"
 #include "capture/NumberedName.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ std::u16string FullPath(const fs::path& path) { return base::FromUtf8(path.strin
 
 // Only the beginning is ours: the rest is the system's text.
 void ExpectMessage(const base::Error& error, std::u16string_view opening, const fs::path& path) {
-    EXPECT_EQ(error.Message().rfind(std::u16string(opening) + u" «" + FullPath(path) + u"». ", 0),
-              0u)
-        << error.what();
+    const std::u16string text = ui::ErrorText(error);
+    EXPECT_EQ(text.rfind(std::u16string(opening) + u" «" + FullPath(path) + u"». ", 0), 0u)
+        << base::ToUtf8(text);
 }
 
 constexpr std::u16string_view kCreate = u"Не удалось создать файл";
@@ -177,7 +178,7 @@ TEST_P(EitherWay, NamesTheSystemRefusesAreErrorsNamingTheFullPath) {
             FAIL() << "taken for an existing file";
         } catch (const base::Error& error) {
             ExpectMessage(error, kCreate, folder_ / name);
-            EXPECT_EQ(error.Message().back(), u'.');
+            EXPECT_EQ(ui::ErrorText(error).back(), u'.');
         }
         EXPECT_TRUE(Files().empty());
     }

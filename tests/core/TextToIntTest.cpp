@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "ui/Texts.h"
 
 namespace base {
 namespace {
@@ -88,7 +89,7 @@ TEST(TextToInt, RejectsEverythingElse) {
             TextToInt(text);
             ADD_FAILURE() << "accepted";
         } catch (const Error& error) {
-            EXPECT_EQ(error.Message(), u"«" + text + u"» — не целое число.");
+            EXPECT_EQ(ui::ErrorText(error), u"«" + text + u"» — не целое число.");
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/TextToInt.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(value == *expected, "TextToInt gives the value the rule gives");
     } catch (const base::Error& error) {
         fuzz::Require(!expected.has_value(), "TextToInt refuses only what the rule refuses");
-        fuzz::Require(error.Message() == u"«" + text + u"» — не целое число.",
+        fuzz::Require(ui::ErrorText(error) == u"«" + text + u"» — не целое число.",
                       "the refusal names the text");
     }
     return 0;

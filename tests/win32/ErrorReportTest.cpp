@@ -20,7 +20,12 @@ struct ThrowCase {
 
 TEST(ErrorReport, EachThrowIsReportedOnceWithTitleAndTextAndTheFormGoesOn) {
     const ThrowCase cases[] = {
-        {"our error", [] { throw base::Error(u"Сбой обработчика"); }, L"Сбой обработчика"},
+        {"our error",
+         [] {
+             throw base::Error(base::Failure::FileNotCreated, {u"C:\\Снимки\\shot.bmp"},
+                               {5, u"Отказано в доступе."});
+         },
+         L"Не удалось создать файл «C:\\Снимки\\shot.bmp». Отказано в доступе."},
         {"library error", [] { throw std::runtime_error("disk on fire"); }, L"disk on fire"},
         {"anything else", [] { throw 42; }, L"Непредвиденная ошибка."},
     };

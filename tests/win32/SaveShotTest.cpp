@@ -14,6 +14,7 @@
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
 #include "ui/Screen.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(SaveShot, AFileThatCannotBeCreatedIsReportedWithItsFullPathAndLeavesNothi
         capture::SaveShot(surface, u"missing\\shot.jpeg");
         FAIL() << "no error";
     } catch (const base::Error& error) {
-        const std::u16string& text = error.Message();
+        const std::u16string& text = ui::ErrorText(error);
         EXPECT_NE(text.find(u"missing\\shot.jpeg"), std::u16string::npos);
         EXPECT_NE(text.find(u":\\"), std::u16string::npos) << "a full path";
     }

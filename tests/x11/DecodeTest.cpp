@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "ui/Decode.h"
+#include "ui/Texts.h"
 
 namespace ui {
 namespace {
@@ -42,7 +43,7 @@ std::string ErrorOf(std::span<const std::byte> bytes) {
     try {
         DecodePicture(bytes, u"ПРОБА");
     } catch (const base::Error& error) {
-        return base::ToUtf8(error.Message());
+        return base::ToUtf8(ui::ErrorText(error));
     }
     return "";
 }

@@ -18,6 +18,7 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "ui/Texts.h"
 #include "ui/freedesktop/PortalFile.h"
 
 namespace freedesktop {
@@ -190,7 +191,7 @@ TEST_P(PortalFileTest, TakesOnlyARegularFileOfTheUsersReachedWithoutLinks) {
             TakePortalFile(layout.path, kMost, GetParam());
             ADD_FAILURE() << "taken";
         } catch (const base::Error& e) {
-            EXPECT_EQ(base::ToUtf8(e.Message()),
+            EXPECT_EQ(base::ToUtf8(ui::ErrorText(e)),
                       base::ToUtf8(Refusal(layout.path, layout.refusal)));
         }
         EXPECT_TRUE(fs::exists(fs::symlink_status(layout.path))) << "removed";
@@ -212,8 +213,8 @@ TEST_P(PortalFileTest, AFileMissingIsTheSystemsWord) {
         TakePortalFile(path, kMost, GetParam());
         ADD_FAILURE() << "taken";
     } catch (const base::Error& e) {
-        EXPECT_TRUE(e.Message().starts_with(Refusal(path, u"")));
-        EXPECT_GT(e.Message().size(), Refusal(path, u"").size());
+        EXPECT_TRUE(ui::ErrorText(e).starts_with(Refusal(path, u"")));
+        EXPECT_GT(ui::ErrorText(e).size(), Refusal(path, u"").size());
     }
 }
 
@@ -226,7 +227,7 @@ TEST_P(PortalFileTest, AnotherUsersFileIsRefusedAndLeft) {
         TakePortalFile(path, kMost, GetParam());
         ADD_FAILURE() << "taken";
     } catch (const base::Error& e) {
-        EXPECT_EQ(base::ToUtf8(e.Message()), base::ToUtf8(Refusal(path, kNotOurs)));
+        EXPECT_EQ(base::ToUtf8(ui::ErrorText(e)), base::ToUtf8(Refusal(path, kNotOurs)));
     }
     EXPECT_EQ(Contents(path), kPicture);
 }
@@ -252,7 +253,7 @@ TEST_P(PortalFileTest, AFileThatChangesIsRefusedAndLeft) {
             file.Read();
             ADD_FAILURE() << "read";
         } catch (const base::Error& e) {
-            EXPECT_EQ(base::ToUtf8(e.Message()), base::ToUtf8(Refusal(path, c.refusal)));
+            EXPECT_EQ(base::ToUtf8(ui::ErrorText(e)), base::ToUtf8(Refusal(path, c.refusal)));
         }
         EXPECT_TRUE(fs::exists(path));
     }
@@ -269,7 +270,7 @@ TEST_P(PortalFileTest, ANameThatMeansAnotherFileByRemovalKeepsIt) {
         file.Remove();
         ADD_FAILURE() << "removed";
     } catch (const base::Error& e) {
-        EXPECT_EQ(base::ToUtf8(e.Message()), base::ToUtf8(Refusal(path, kReplaced)));
+        EXPECT_EQ(base::ToUtf8(ui::ErrorText(e)), base::ToUtf8(Refusal(path, kReplaced)));
     }
     EXPECT_EQ(Contents(path), "another");
 }

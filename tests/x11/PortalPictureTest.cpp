@@ -11,6 +11,7 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "ui/Texts.h"
 #include "ui/x11/PixelFormat.h"
 #include "ui/x11/PortalPicture.h"
 
@@ -231,7 +232,7 @@ TEST(PortalPicture, WhatIsNoPictureOfTheScreenIsOneClearError) {
         try {
             PlacePortalPicture(c.png, c.layout, c.layout.monitor, surface.image, {0, 0, 2, 2});
         } catch (const base::Error& e) {
-            error = base::ToUtf8(e.Message());
+            error = base::ToUtf8(ui::ErrorText(e));
         }
         EXPECT_EQ(error, *c.error ? "Не удалось загрузить картинку «снимок экрана от рабочего "
                                     "стола»: " +

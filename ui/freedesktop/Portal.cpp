@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/Error.h"
 #include "ui/freedesktop/SessionBus.h"
@@ -18,8 +20,10 @@ constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
 constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kRequest[] = "org.freedesktop.portal.Request";
 
-[[noreturn]] void Fail(std::u16string_view reason) {
-    throw base::Error(u"Снимок экрана не сделан: " + std::u16string(reason));
+using base::Failure;
+
+[[noreturn]] void Fail(Failure why, std::vector<std::u16string> details = {}) {
+    throw base::Error(why, std::move(details));
 }
 
 // Wakes the loop once at a time and says whether it has come.
@@ -48,22 +52,22 @@ public:
     // Listens on the path the answer will come on, then asks.
     void Send(const char* uniqueName, std::uint64_t timeoutUsec) {
         path_ = RequestPath(uniqueName, token_);
-        if (Listen(path_) < 0) Fail(u"не удалось подписаться на ответ службы снимков экрана.");
+        if (Listen(path_) < 0) Fail(Failure::PortalNotSubscribed);
         sd_bus_message* raw = nullptr;
         if (sd_bus_message_new_method_call(bus_, &raw, kPortal, kPortalPath,
                                            "org.freedesktop.portal.Screenshot", "Screenshot") < 0) {
-            Fail(u"не удалось составить запрос к службе снимков экрана.");
+            Fail(Failure::PortalNotComposed);
         }
         const base::Owned<sd_bus_message*, sd_bus_message_unref> call(raw);
         if (sd_bus_message_append(call.get(), "sa{sv}", "", 2, "handle_token", "s", token_.c_str(),
                                   "interactive", "b", 0) < 0 ||
             sd_bus_call_async(bus_, call_.put(), call.get(), OnReply, this, timeoutUsec) < 0) {
-            Fail(u"не удалось отправить запрос службе снимков экрана.");
+            Fail(Failure::PortalNotSent);
         }
     }
 
     bool Answered() const noexcept {
-        return !failure_.empty() || timedOut_ || (response_.has_value() && Trusted());
+        return failure_.has_value() || timedOut_ || (response_.has_value() && Trusted());
     }
     // Whether the portal took the call at all, and whether the bus gave up waiting for that.
     bool Replied() const noexcept { return portal_.has_value(); }
@@ -71,13 +75,13 @@ public:
 
     // What the answer says: the picture's URI, or the failure thrown.
     std::string Result() const {
-        if (!failure_.empty()) Fail(failure_);
+        if (failure_) throw *failure_;
         switch (*response_) {
             case 0: break;
-            case 1: Fail(u"запрос отменён на рабочем столе.");
-            default: Fail(u"рабочий стол отказал в снимке экрана.");
+            case 1: Fail(Failure::PortalCancelled);
+            default: Fail(Failure::PortalRefused);
         }
-        if (uri_.empty()) Fail(u"служба снимков экрана не сообщила, где снимок.");
+        if (uri_.empty()) Fail(Failure::PortalNoUri);
         return uri_;
     }
 
@@ -125,9 +129,10 @@ private:
                                        SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_UNKNOWN_OBJECT,
                                        SD_BUS_ERROR_UNKNOWN_INTERFACE, SD_BUS_ERROR_UNKNOWN_METHOD);
             request.failure_ =
-                absent ? u"на рабочем столе нет службы снимков экрана (xdg-desktop-portal)."
-                       : u"служба снимков экрана ответила ошибкой: " +
-                             base::FromUtf8(error->message ? error->message : error->name) + u".";
+                absent
+                    ? base::Error(Failure::PortalAbsent)
+                    : base::Error(Failure::PortalErrorReply,
+                                  {base::FromUtf8(error->message ? error->message : error->name)});
             return 1;
         }
         request.portal_ = Sender(reply);
@@ -137,7 +142,7 @@ private:
         if (sd_bus_message_read(reply, "o", &handle) > 0 && handle != request.path_) {
             request.path_ = handle;
             if (request.Listen(request.path_) < 0) {
-                request.failure_ = u"не удалось подписаться на ответ службы снимков экрана.";
+                request.failure_ = base::Error(Failure::PortalNotSubscribed);
             }
         }
         return 1;
@@ -153,7 +158,7 @@ private:
         std::uint32_t response = 2;
         if (sd_bus_message_read(signal, "u", &response) < 0 ||
             sd_bus_message_enter_container(signal, 'a', "{sv}") <= 0) {
-            request.failure_ = u"служба снимков экрана прислала непонятный ответ.";
+            request.failure_ = base::Error(Failure::PortalGarbledReply);
             return 1;
         }
         while (sd_bus_message_enter_container(signal, 'e', "sv") > 0) {
@@ -188,7 +193,7 @@ private:
     std::optional<std::uint32_t> response_;
     std::string responder_;
     std::string uri_;
-    std::u16string failure_;
+    std::optional<base::Error> failure_;  // what the bus said went wrong
     bool timedOut_ = false;
 };
 
@@ -205,27 +210,27 @@ std::string RequestPath(std::string_view uniqueName, std::string_view token) {
 
 std::string PortalScreenshotUri(std::chrono::milliseconds limit) {
     sd_bus* bus = SessionBus();
-    if (!bus) Fail(u"нет связи с шиной сеанса D-Bus, через которую рабочий стол его даёт.");
+    if (!bus) Fail(Failure::NoSessionBus);
     const Alarm alarm(posix::Clock::now() + limit);
     const auto closed = [bus] { return sd_bus_is_open(bus) <= 0; };
     // Our unique name comes with the bus's answer to our greeting: wait for it, not block on it.
     posix::RunUntil([&] { return sd_bus_is_ready(bus) > 0 || closed() || alarm.Rang(); });
     const char* unique = nullptr;
     if (sd_bus_is_ready(bus) <= 0 || sd_bus_get_unique_name(bus, &unique) < 0) {
-        Fail(u"шина сеанса D-Bus не отвечает.");
+        Fail(Failure::SessionBusSilent);
     }
     static unsigned requests = 0;
     Request request(bus, "snimar_" + std::to_string(::getpid()) + "_" + std::to_string(++requests));
     request.Send(unique, static_cast<std::uint64_t>(limit.count()) * 1000);
     posix::RunUntil([&] { return request.Answered() || closed() || alarm.Rang(); });
     if (!request.Answered() || request.TimedOut()) {
-        if (!request.Answered() && closed()) Fail(u"связь с шиной сеанса D-Bus прервалась.");
+        if (!request.Answered() && closed()) Fail(Failure::SessionBusLost);
         request.Close();
         const std::u16string seconds = base::FromUtf8(
             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
         // The service itself silent, or the desktop silent on a request the service took.
-        if (!request.Replied()) Fail(u"служба снимков экрана не ответила за " + seconds + u" с.");
-        Fail(u"рабочий стол не ответил на запрос снимка за " + seconds + u" с.");
+        if (!request.Replied()) Fail(Failure::PortalSilent, {seconds});
+        Fail(Failure::DesktopSilent, {seconds});
     }
     return request.Result();
 }

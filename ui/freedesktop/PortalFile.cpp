@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 #include "base/Error.h"
@@ -17,18 +18,18 @@ namespace freedesktop {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& path, std::u16string_view why) {
-    throw base::Error(u"Не удалось прочитать снимок экрана, сделанный рабочим столом (" +
-                      base::FromUtf8(path) + u"): " + std::u16string(why));
+using base::Failure;
+
+[[noreturn]] void Refuse(const std::string& path, Failure why) {
+    throw base::Error(why, {base::FromUtf8(path)});
 }
 
 [[noreturn]] void FailToRead(const std::string& path, int code) {
-    Refuse(path, posix::SystemMessage(code));
+    throw base::Error(Failure::PortalFileUnreadable, {base::FromUtf8(path)},
+                      {static_cast<std::uint32_t>(code), posix::SystemMessage(code)});
 }
 
-[[noreturn]] void RefuseLink(const std::string& path) {
-    Refuse(path, u"путь к нему идёт через символическую ссылку.");
-}
+[[noreturn]] void RefuseLink(const std::string& path) { Refuse(path, Failure::PortalFileLink); }
 
 bool IsLink(int folder, const char* name) noexcept {
     struct stat status {};
@@ -95,7 +96,7 @@ PortalFile::PortalFile(std::string path, std::uint64_t most, PathWalk walk)
         FailToRead(path_, errno);
     }
     if (S_ISLNK(seen.st_mode)) RefuseLink(path_);
-    if (!S_ISREG(seen.st_mode)) Refuse(path_, u"это не обычный файл.");
+    if (!S_ISREG(seen.st_mode)) Refuse(path_, Failure::PortalFileNotRegular);
 
     // Non-blocking, should it have become a FIFO since.
     file_.reset(::openat(folder_.get(), name_.c_str(),
@@ -107,10 +108,10 @@ PortalFile::PortalFile(std::string path, std::uint64_t most, PathWalk walk)
     }
     struct stat opened {};
     if (::fstat(file_.get(), &opened) != 0) FailToRead(path_, errno);
-    if (!S_ISREG(opened.st_mode)) Refuse(path_, u"это не обычный файл.");
-    if (opened.st_uid != ::geteuid()) Refuse(path_, u"файл принадлежит другому пользователю.");
+    if (!S_ISREG(opened.st_mode)) Refuse(path_, Failure::PortalFileNotRegular);
+    if (opened.st_uid != ::geteuid()) Refuse(path_, Failure::PortalFileForeign);
     if (opened.st_size < 0 || static_cast<std::uint64_t>(opened.st_size) > most) {
-        Refuse(path_, u"файл больше, чем может быть снимок этого экрана.");
+        Refuse(path_, Failure::PortalFileTooLarge);
     }
     size_ = static_cast<std::uint64_t>(opened.st_size);
     device_ = opened.st_dev;
@@ -128,7 +129,7 @@ std::vector<std::byte> PortalFile::Read() const {
         if (part == 0) break;
         got += static_cast<std::size_t>(part);
     }
-    if (got != size_) Refuse(path_, u"файл менялся, пока его читали.");
+    if (got != size_) Refuse(path_, Failure::PortalFileChanged);
     bytes.resize(got);
     return bytes;
 }
@@ -137,7 +138,7 @@ void PortalFile::Remove() const {
     struct stat now {};
     if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (now.st_dev != device_ || now.st_ino != inode_) {
-        Refuse(path_, u"файл подменили, пока его читали.");
+        Refuse(path_, Failure::PortalFileReplaced);
     }
     ::unlinkat(folder_.get(), name_.c_str(), 0);
 }

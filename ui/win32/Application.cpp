@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
+#include "ui/Texts.h"
 #include "ui/win32/Native.h"
 #include "ui/win32/Win32.h"
 
@@ -73,7 +74,7 @@ void Application::ShowException(const std::exception& error) const noexcept {
                       MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
     } catch (...) {
         // Not even memory for the text: the report the system can still make on its own.
-        ::MessageBoxW(nullptr, L"Недостаточно памяти.", nullptr,
+        ::MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(kOutOfMemoryText), nullptr,
                       MB_OK | MB_ICONERROR | MB_TASKMODAL);
     }
 }

@@ -29,7 +29,7 @@ DibInfo BottomUpInfo(const Bitmap::Native& bitmap) {
 Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
     const auto screen = win32::ScreenDc();
     native_->bitmap.reset(::CreateCompatibleBitmap(screen.get(), width, height));
-    if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для снимка экрана.");
+    if (!native_->bitmap) win32::ThrowLastError(base::Failure::NoMemoryForShot);
     BITMAP facts{};
     ::GetObjectW(native_->bitmap.get(), sizeof(facts), &facts);
     native_->width = facts.bmWidth;
@@ -55,7 +55,7 @@ std::vector<std::byte> Bitmap::ColourTable() const {
     const auto screen = win32::ScreenDc();
     if (!::GetDIBits(screen.get(), native_->bitmap.get(), 0, 1, scratch.data(),
                      reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS)) {
-        win32::ThrowLastError(u"Не удалось прочитать снимок экрана.");
+        win32::ThrowLastError(base::Failure::ScreenNotRead);
     }
     const std::size_t entries = std::size_t{1} << native_->bitsPerPixel;
     const auto* first = reinterpret_cast<const std::byte*>(info.colours);
@@ -69,7 +69,7 @@ void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
     const int read = ::GetDIBits(screen.get(), native_->bitmap.get(),
                                  static_cast<UINT>(firstFromBottom), static_cast<UINT>(count),
                                  into.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    if (read != count) win32::ThrowLastError(u"Не удалось прочитать снимок экрана.");
+    if (read != count) win32::ThrowLastError(base::Failure::ScreenNotRead);
 }
 
 }  // namespace ui

@@ -13,7 +13,7 @@ Font::Font(std::u16string_view face, int pixelHeight) : native_(std::make_unique
     spec.lfQuality = DEFAULT_QUALITY;
     face.copy(reinterpret_cast<char16_t*>(spec.lfFaceName), LF_FACESIZE - 1);
     native_->font.reset(::CreateFontIndirectW(&spec));
-    if (!native_->font) win32::ThrowLastError(u"Не удалось создать шрифт.");
+    if (!native_->font) win32::ThrowLastError(base::Failure::FontNotCreated);
 }
 
 Font::~Font() = default;

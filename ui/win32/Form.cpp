@@ -41,7 +41,7 @@ void RegisterFormClass() {
         cls.lpszClassName = kFormClass;
         return ::RegisterClassExW(&cls);
     }();
-    if (!atom) win32::ThrowLastError(u"Не удалось зарегистрировать класс окна.");
+    if (!atom) win32::ThrowLastError(base::Failure::WindowClassNotRegistered);
 }
 
 HICON LoadIconSized(std::u16string_view name, int size) {
@@ -79,7 +79,7 @@ Form::Form(const FormLayout& layout)
     if (!::CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, CW_USEDEFAULT,
                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
                            nullptr, win32::Instance(), native_.get())) {
-        win32::ThrowLastError(u"Не удалось создать окно.");
+        win32::ThrowLastError(base::Failure::WindowNotCreated);
     }
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 

@@ -11,8 +11,9 @@ namespace {
 
 void Check(HRESULT result, std::u16string_view name) {
     if (FAILED(result)) {
-        throw base::Error(u"Не удалось загрузить картинку «" + std::u16string(name) + u"»: " +
-                          win32::SystemMessage(static_cast<DWORD>(result)));
+        const auto code = static_cast<DWORD>(result);
+        throw base::Error(base::Failure::PictureUnreadable, {std::u16string(name)},
+                          {code, win32::SystemMessage(code)});
     }
 }
 
@@ -21,7 +22,7 @@ std::span<const BYTE> ResourceBytes(std::u16string_view name) {
     HRSRC found = ::FindResourceW(nullptr, wide.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    if (!data) win32::ThrowLastError(u"Нет картинки «" + std::u16string(name) + u"».");
+    if (!data) win32::ThrowLastError(base::Failure::NoPicture, {std::u16string(name)});
     return {static_cast<const BYTE*>(data), ::SizeofResource(nullptr, found)};
 }
 
@@ -66,7 +67,7 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     native_->bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!native_->bitmap) win32::ThrowLastError(u"Не хватает памяти для картинки.");
+    if (!native_->bitmap) win32::ThrowLastError(base::Failure::NoMemoryForPicture);
     Check(
         pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
         resourceName);

@@ -23,7 +23,7 @@ void Timer::SetEnabled(bool enabled) {
     const HWND window = WindowOf(owner_);
     if (enabled) {
         if (!::SetTimer(window, IdOf(this), interval_, nullptr)) {
-            win32::ThrowLastError(u"Не удалось запустить таймер.");
+            win32::ThrowLastError(base::Failure::TimerNotStarted);
         }
     } else if (window) {
         ::KillTimer(window, IdOf(this));

@@ -75,11 +75,11 @@ TrayIcon::TrayIcon() : native_(std::make_unique<Native>()) {
         cls.lpszClassName = kTrayClass;
         return ::RegisterClassExW(&cls);
     }();
-    if (!atom) win32::ThrowLastError(u"Не удалось зарегистрировать класс окна.");
+    if (!atom) win32::ThrowLastError(base::Failure::WindowClassNotRegistered);
     // A hidden top-level window, not a message-only one: those miss the TaskbarCreated broadcast.
     native_->window.reset(::CreateWindowExW(0, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                             nullptr, win32::Instance(), this));
-    if (!native_->window) win32::ThrowLastError(u"Не удалось создать окно значка.");
+    if (!native_->window) win32::ThrowLastError(base::Failure::TrayWindowNotCreated);
     native_->icon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON,
                                                     ::GetSystemMetrics(SM_CXSMICON),
                                                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -99,7 +99,7 @@ void TrayIcon::SetVisible(bool visible) {
         // No notification area yet is no failure: the icon comes with the taskbar.
         native_->Call(NIM_ADD);
     } else if (!native_->Call(NIM_DELETE)) {
-        throw base::Error(u"Не удалось убрать значок программы из области уведомлений.");
+        throw base::Error(base::Failure::TrayIconNotRemoved);
     }
 }
 

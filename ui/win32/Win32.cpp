@@ -21,7 +21,7 @@ UINT TaskbarCreatedMessage() noexcept {
 
 OwnedScreenDc ScreenDc() {
     OwnedScreenDc dc(::GetDC(nullptr));
-    if (!dc) ThrowLastError(u"Нет доступа к экрану.");
+    if (!dc) ThrowLastError(base::Failure::NoScreenAccess);
     return dc;
 }
 

@@ -18,7 +18,7 @@ WindowedControl::WindowedControl(Form& owner, ControlKind kind, base::Bounds bou
         ::CreateWindowExW(0, button ? L"BUTTON" : L"EDIT", caption.c_str(),
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left, box.top, box.width,
                           box.height, WindowOf(owner), nullptr, win32::Instance(), nullptr);
-    if (!native_->window) win32::ThrowLastError(u"Не удалось создать элемент окна.");
+    if (!native_->window) win32::ThrowLastError(base::Failure::ControlNotCreated);
     ::SendMessageW(native_->window, WM_SETFONT,
                    reinterpret_cast<WPARAM>(font_.GetNative().font.get()), FALSE);
     owner_.Add(*this);

@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
+#include "ui/Texts.h"
 #include "ui/x11/ErrorBox.h"
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Native.h"
@@ -47,8 +48,8 @@ void ReportLine(std::u16string_view title, std::u16string_view text) noexcept {
 // destructors would talk to the display.
 int LostDisplay(Display* display) {
     const char* name = DisplayString(display);
-    ReportLine(App().Title(), u"Соединение с экраном X «" + base::FromUtf8(name ? name : "") +
-                                  u"» потеряно, программа завершена.");
+    ReportLine(App().Title(),
+               ErrorText(base::Failure::DisplayLost, {base::FromUtf8(name ? name : "")}));
     ::_exit(1);
 }
 
@@ -79,7 +80,7 @@ void Application::ShowException(const std::exception& error) const noexcept {
     try {
         text = TextOf(error);
     } catch (...) {
-        text = u"Недостаточно памяти.";  // short enough to fit where the other did not
+        text = kOutOfMemoryText;  // short enough to fit where the other did not
     }
     ReportLine(title_, text);
     try {

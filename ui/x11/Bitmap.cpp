@@ -13,7 +13,7 @@ namespace x11 {
 
 namespace {
 
-[[noreturn]] void ThrowNoMemory() { throw base::Error(u"Не хватает памяти для снимка экрана."); }
+[[noreturn]] void ThrowNoMemory() { throw base::Error(base::Failure::NoMemoryForShot); }
 
 bool UseSharedMemory() {
     static const bool offered = XShmQueryExtension(X().display);
@@ -24,7 +24,7 @@ bool UseSharedMemory() {
 
 ScreenImage::ScreenImage(int width, int height) {
     if (width <= 0 || height <= 0) {
-        throw base::Error(u"Размер снимка экрана должен быть больше нуля.");
+        throw base::Error(base::Failure::ShotSizeNotPositive);
     }
     const auto& x = X();
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
@@ -86,7 +86,7 @@ void ScreenImage::ReadScreen(int x, int y) {
                  : XGetSubImage(c.display, c.root, x, y, static_cast<unsigned>(image_->width),
                                 static_cast<unsigned>(image_->height), AllPlanes, ZPixmap, image_,
                                 0, 0) != nullptr;
-    if (!read || trap.Failed()) throw base::Error(u"Не удалось прочитать изображение экрана.");
+    if (!read || trap.Failed()) throw base::Error(base::Failure::ScreenImageNotRead);
 }
 
 }  // namespace x11
@@ -97,7 +97,7 @@ Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
     native_->image.emplace(width, height);
     const x11::PixelFormat format = x11::FormatOf(native_->image->Image());
     if (!x11::Supported(format)) {
-        throw base::Error(u"Снимок экрана с такой глубиной цвета не поддерживается.");
+        throw base::Error(base::Failure::ShotDepthUnsupported);
     }
     native_->bitsPerPixel = x11::DibBitsPerPixel(format);
 }
@@ -120,7 +120,7 @@ void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
         ((static_cast<std::size_t>(image.width) * native_->bitsPerPixel + 31) / 32) * 4;
     if (firstFromBottom < 0 || count < 0 || firstFromBottom + count > image.height ||
         into.size() < row * static_cast<std::size_t>(count)) {
-        throw base::Error(u"Не удалось прочитать снимок экрана.");
+        throw base::Error(base::Failure::ScreenNotRead);
     }
     for (std::int32_t i = 0; i < count; ++i) {
         const int y = image.height - 1 - (firstFromBottom + i);  // the image is top-down

@@ -69,7 +69,7 @@ public:
         window_.reset(XCreateWindow(x.display, x.root, 0, 0, static_cast<unsigned>(width_),
                                     static_cast<unsigned>(height_), 0, x.depth, InputOutput,
                                     x.visual, CWBackPixmap | CWEventMask, &attributes));
-        if (!window_) throw base::Error(u"Не удалось создать окно.");
+        if (!window_) throw base::Error(base::Failure::WindowNotCreated);
         const ::Window window = window_.get();
         SetIdentity(window, base::ToUtf8(caption));
         XSizeHints size{};

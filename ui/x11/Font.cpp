@@ -66,7 +66,7 @@ int Scaled(int fontUnits, int pixelSize, int unitsPerEm) {
 Font::Font(std::u16string_view face, int pixelHeight) : native_(std::make_unique<Native>()) {
     AddTahoma();
     native_->font.reset(OpenFont(base::ToUtf8(face), pixelHeight));
-    if (!native_->font) throw base::Error(u"Не удалось создать шрифт.");
+    if (!native_->font) throw base::Error(base::Failure::FontNotCreated);
     XftFont* font = native_->font.get();
     // A text's height as Windows counts it: the font's own ascent and descent for Windows, each
     // rounded at this size. Xft's are a pixel or more smaller, and the layouts' dpi rule would

@@ -125,7 +125,7 @@ Form::Form(const FormLayout& layout)
         XCreateWindow(x.display, x.root, 0, 0, static_cast<unsigned>(native.width),
                       static_cast<unsigned>(native.height), 0, x.depth, InputOutput, x.visual,
                       CWBackPixmap | CWBitGravity | CWEventMask | CWColormap, &attributes));
-    if (!native.window) throw base::Error(u"Не удалось создать окно.");
+    if (!native.window) throw base::Error(base::Failure::WindowNotCreated);
     const ::Window window = native.window.get();
     x11::SetIdentity(window, base::ToUtf8(layout.caption));
 

@@ -18,12 +18,12 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
     const auto w = static_cast<unsigned>(pixels.width), h = static_cast<unsigned>(pixels.height);
     XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
                                  nullptr, w, h, 32, 0);
-    if (!image) throw base::Error(u"Не хватает памяти для картинки.");
+    if (!image) throw base::Error(base::Failure::NoMemoryForPicture);
     image->data = static_cast<char*>(
         std::malloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h)));
     if (!image->data) {
         XDestroyImage(image);
-        throw base::Error(u"Не хватает памяти для картинки.");
+        throw base::Error(base::Failure::NoMemoryForPicture);
     }
     for (int y = 0; y < pixels.height; ++y) {
         for (int xi = 0; xi < pixels.width; ++xi) {
@@ -47,7 +47,7 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
 Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
     const std::string name = base::ToUtf8(resourceName);
     const auto bytes = ResourceBytes(name);
-    if (bytes.empty()) throw base::Error(u"Нет картинки «" + std::u16string(resourceName) + u"».");
+    if (bytes.empty()) throw base::Error(base::Failure::NoPicture, {std::u16string(resourceName)});
     const Pixels pixels = DecodePicture(bytes, resourceName);
     native_->pixmap = ToPixmap(pixels);
     width_ = pixels.width;

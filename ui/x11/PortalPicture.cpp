@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/Texts.h"
 #include "ui/TrayPixels.h"
 #include "ui/x11/PixelFormat.h"
 
@@ -100,8 +101,7 @@ void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
                         base::Bounds box, XImage& target, base::Bounds destination) {
-    const ui::Pixels picture =
-        ui::DecodePicture(png, u"снимок экрана от рабочего стола", LimitOf(layout));
+    const ui::Pixels picture = ui::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }

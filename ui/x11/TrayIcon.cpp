@@ -66,7 +66,7 @@ void TrayIcon::SetVisible(bool visible) {
     click_.Reset();
     native_->embedded.Hide();
     if (native_->item && !native_->item->Hide()) {
-        throw base::Error(u"Не удалось убрать значок программы из области уведомлений.");
+        throw base::Error(base::Failure::TrayIconNotRemoved);
     }
 }
 

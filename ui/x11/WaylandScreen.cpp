@@ -42,9 +42,7 @@ public:
         const std::string uri = freedesktop::PortalScreenshotUri(kPortalLimit);
         const std::optional<std::string> path = freedesktop::LocalPathOfFileUri(uri);
         if (!path) {
-            throw base::Error(
-                u"Снимок экрана не сделан: рабочий стол положил его не в местный файл (" +
-                base::FromUtf8(uri) + u").");
+            throw base::Error(base::Failure::ShotNotLocal, {base::FromUtf8(uri)});
         }
         const auto& x = X();
         const ScreenLayout layout{DisplayWidth(x.display, x.screen),

@@ -27,7 +27,7 @@ WindowedControl::WindowedControl(Form& owner, ControlKind kind, base::Bounds bou
                                         static_cast<unsigned>(std::max(box.height, 1)), 0, x.depth,
                                         InputOutput, x.visual, CWBackPixmap | CWEventMask,
                                         &attributes));
-    if (!native_->window) throw base::Error(u"Не удалось создать элемент окна.");
+    if (!native_->window) throw base::Error(base::Failure::ControlNotCreated);
     native_->button = kind == ControlKind::Button;
     native_->text = text;
     native_->caret = native_->text.size();

@@ -39,9 +39,7 @@ const Connection& X() {
         Connection c;
         c.display = XOpenDisplay(nullptr);
         if (!c.display) {
-            throw base::Error(
-                u"Не удалось подключиться к экрану X: переменная DISPLAY не задана "
-                u"или сервер недоступен.");
+            throw base::Error(base::Failure::NoDisplay);
         }
         XSetErrorHandler(IgnoreError);
         opened = c.display;
