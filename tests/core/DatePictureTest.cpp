@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 
 namespace ui {
@@ -13,21 +14,19 @@ namespace {
 
 using namespace date;
 
+// A 24-hour locale with Russian names for the month and the day the name cases show: October, a
+// Sunday.
 capture::FormatSettings RussianWith(std::u16string_view picture, char16_t separator = u'.') {
-    return {.shortDatePattern = DatePatternFrom(picture),
-            .dateSeparator = separator,
-            .hourLeadingZero = true,
-            .twelveHour = false,
-            .markerFirst = false,
-            .morning = u"",
-            .afternoon = u"",
-            .shortMonthNames = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн", u"июл", u"авг",
-                                u"сен", u"окт", u"ноя", u"дек"},
-            .longMonthNames = {u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь", u"Июль",
-                               u"Август", u"Сентябрь", u"Октябрь", u"Ноябрь", u"Декабрь"},
-            .shortDayNames = {u"Вс", u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"},
-            .longDayNames = {u"воскресенье", u"понедельник", u"вторник", u"среда", u"четверг",
-                             u"пятница", u"суббота"}};
+    LocaleValues values;
+    values.shortDate = DatePatternFrom(picture);
+    values.dateSeparator = separator;
+    values.hourLeadingZero = true;
+    values.twelveHour = false;
+    values.shortMonthNames[9] = u"окт";
+    values.longMonthNames[9] = u"Октябрь";
+    values.shortDayNames[0] = u"Вс";
+    values.longDayNames[0] = u"воскресенье";
+    return capture::FormatSettingsFrom(values);
 }
 
 base::ClockReading At(int year, int month, int day) { return {year, month, day, 14, 5, 9, 987}; }
