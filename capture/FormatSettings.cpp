@@ -27,20 +27,20 @@ std::array<std::u16string, N> NamesOr(const std::array<std::optional<std::u16str
     return names;
 }
 
-// The numeric locale items are single digits written as text; unreadable counts as "0".
-bool IsZero(const std::optional<std::u16string>& item) { return item.value_or(u"0") == u"0"; }
+ui::DatePattern FallbackDate() {
+    using namespace ui::date;
+    return {Month{1}, Separator{}, Day{1}, Separator{}, YearOfCentury{2}};
+}
 
 }  // namespace
 
 FormatSettings FormatSettingsFrom(const ui::LocaleValues& values) {
     FormatSettings settings;
-    settings.shortDatePattern = values.shortDate.value_or(u"M/d/yy");
-    settings.dateSeparator = values.dateSeparator && values.dateSeparator->size() == 1
-                                 ? values.dateSeparator->front()
-                                 : u'/';
-    settings.hourLeadingZero = !IsZero(values.leadingZero);
-    settings.twelveHour = IsZero(values.timeFormat);
-    settings.markerFirst = !IsZero(values.markPosition);
+    settings.shortDatePattern = values.shortDate ? *values.shortDate : FallbackDate();
+    settings.dateSeparator = values.dateSeparator.value_or(u'/');
+    settings.hourLeadingZero = values.hourLeadingZero.value_or(false);
+    settings.twelveHour = values.twelveHour.value_or(true);
+    settings.markerFirst = values.markerFirst.value_or(false);
     // An empty but readable marker is a real setting (no marker wanted), so only nullopt falls
     // back.
     settings.morning = values.morning.value_or(u"am");

@@ -10,8 +10,8 @@
 namespace capture {
 
 struct FormatSettings {
-    std::u16string shortDatePattern;  // e.g. u"dd.MM.yyyy"
-    char16_t dateSeparator;           // what '/' in the pattern stands for
+    ui::DatePattern shortDatePattern;
+    char16_t dateSeparator;  // what a separator in the pattern stands for
     bool hourLeadingZero;
     bool twelveHour;
     bool markerFirst;                   // the AM/PM text goes before the hour
@@ -20,8 +20,8 @@ struct FormatSettings {
     std::array<std::u16string, 7> shortDayNames, longDayNames;  // Sunday first
 };
 
-// Never fails: every unreadable item gets a fixed fallback (M/d/yy, '/', no leading zero,
-// 12-hour clock with "am"/"pm" after the time, English names).
+// Never fails: every unreadable item gets a fixed fallback (month/day/two-digit year, '/', no
+// leading zero, 12-hour clock with "am"/"pm" after the time, English names).
 FormatSettings FormatSettingsFrom(const ui::LocaleValues& values);
 
 }  // namespace capture

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <variant>
 
 namespace capture {
 
@@ -42,64 +43,41 @@ long long DayOfWeek(int year, int month, int day) {
     return ((days + 4) % 7 + 7) % 7;
 }
 
+// One element of the date; a visitor, so that every kind of element has its case.
+struct DateWriter {
+    const base::ClockReading& clock;
+    const FormatSettings& settings;
+
+    std::u16string operator()(const ui::date::Day& day) const {
+        return Digits(clock.day, day.digits);
+    }
+    std::u16string operator()(const ui::date::Weekday& weekday) const {
+        return NameAt(weekday.full ? settings.longDayNames : settings.shortDayNames,
+                      DayOfWeek(clock.year, clock.month, clock.day));
+    }
+    std::u16string operator()(const ui::date::Month& month) const {
+        return Digits(clock.month, month.digits);
+    }
+    std::u16string operator()(const ui::date::MonthName& name) const {
+        return NameAt(name.full ? settings.longMonthNames : settings.shortMonthNames,
+                      clock.month - 1);
+    }
+    std::u16string operator()(const ui::date::YearOfCentury& year) const {
+        return Digits(clock.year % 100, year.digits);
+    }
+    std::u16string operator()(const ui::date::Year& year) const {
+        return Digits(clock.year, year.digits);
+    }
+    std::u16string operator()(const ui::date::Separator&) const {
+        return std::u16string(1, settings.dateSeparator);
+    }
+    std::u16string operator()(const ui::date::Text& text) const { return text.text; }
+};
+
 std::u16string FormatDate(const base::ClockReading& clock, const FormatSettings& settings) {
-    const std::u16string_view pattern = settings.shortDatePattern;
     std::u16string out;
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        const char16_t c = pattern[i];
-        if (c == u'\'') {
-            // Quoted text is copied as it stands; '' inside the quotes is one quote. An unclosed
-            // quote runs to the end of the pattern.
-            ++i;
-            while (i < pattern.size()) {
-                if (pattern[i] == u'\'') {
-                    if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
-                        out += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out += pattern[i++];
-            }
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c) {
-            ++run;
-        }
-        switch (c) {
-            case u'd':
-                if (run <= 2) {
-                    out += Digits(clock.day, run);
-                } else {
-                    const long long weekday = DayOfWeek(clock.year, clock.month, clock.day);
-                    out +=
-                        NameAt(run == 3 ? settings.shortDayNames : settings.longDayNames, weekday);
-                }
-                break;
-            case u'M':
-                if (run <= 2) {
-                    out += Digits(clock.month, run);
-                } else {
-                    out += NameAt(run == 3 ? settings.shortMonthNames : settings.longMonthNames,
-                                  clock.month - 1);
-                }
-                break;
-            case u'y':
-                if (run <= 2) {
-                    out += Digits(clock.year % 100, run);
-                } else {
-                    out += Digits(clock.year, run < 4 ? 4 : run);
-                }
-                break;
-            case u'g': break;  // the era is left out: one calendar era only
-            case u'/': out.append(run, settings.dateSeparator); break;
-            default: out.append(run, c); break;
-        }
-        i += run;
+    for (const ui::DateElement& element : settings.shortDatePattern) {
+        out += std::visit(DateWriter{clock, settings}, element);
     }
     return out;
 }

@@ -1,20 +1,22 @@
 #pragma once
-// The date and time items of the user's locale, as the system gives them.
+// The date and time items of the user's locale, as each system's own items say them, in one form
+// for both.
 #include <array>
 #include <optional>
 #include <string>
+
+#include "ui/DatePattern.h"
 
 namespace ui {
 
 // nullopt for an item the system could not give.
 struct LocaleValues {
-    std::optional<std::u16string> shortDate;      // LOCALE_SSHORTDATE
-    std::optional<std::u16string> dateSeparator;  // LOCALE_SDATE
-    std::optional<std::u16string> leadingZero;    // LOCALE_ITLZERO
-    std::optional<std::u16string> timeFormat;     // LOCALE_ITIME
-    std::optional<std::u16string> markPosition;   // LOCALE_ITIMEMARKPOSN
-    std::optional<std::u16string> morning;        // LOCALE_S1159
-    std::optional<std::u16string> afternoon;      // LOCALE_S2359
+    std::optional<DatePattern> shortDate;
+    std::optional<char16_t> dateSeparator;
+    std::optional<bool> hourLeadingZero;
+    std::optional<bool> twelveHour;
+    std::optional<bool> markerFirst;                   // the AM/PM text goes before the hour
+    std::optional<std::u16string> morning, afternoon;  // AM / PM texts; empty ones are none
     std::array<std::optional<std::u16string>, 12> shortMonthNames, longMonthNames;
     std::array<std::optional<std::u16string>, 7> shortDayNames, longDayNames;  // Sunday first
 };

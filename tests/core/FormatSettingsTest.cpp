@@ -7,14 +7,21 @@
 namespace capture {
 namespace {
 
+using namespace ui::date;
+
+// Month/day/two-digit year.
+const ui::DatePattern kFallbackDate = {Month{1}, Separator{}, Day{1}, Separator{},
+                                       YearOfCentury{2}};
+const ui::DatePattern kRussianDate = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
+
 // Everything readable, with values that differ from every fallback.
 ui::LocaleValues Readable() {
     ui::LocaleValues values;
-    values.shortDate = u"dd.MM.yyyy";
-    values.dateSeparator = u".";
-    values.leadingZero = u"1";
-    values.timeFormat = u"1";
-    values.markPosition = u"1";
+    values.shortDate = kRussianDate;
+    values.dateSeparator = u'.';
+    values.hourLeadingZero = true;
+    values.twelveHour = false;
+    values.markerFirst = true;
     values.morning = u"утра";
     values.afternoon = u"вечера";
     for (std::size_t i = 0; i < 12; ++i) {
@@ -31,7 +38,7 @@ ui::LocaleValues Readable() {
 TEST(FormatSettingsFrom, TakesEveryReadableItem) {
     const ui::LocaleValues values = Readable();
     const FormatSettings settings = FormatSettingsFrom(values);
-    EXPECT_EQ(settings.shortDatePattern, u"dd.MM.yyyy");
+    EXPECT_EQ(settings.shortDatePattern, kRussianDate);
     EXPECT_EQ(settings.dateSeparator, u'.');
     EXPECT_TRUE(settings.hourLeadingZero);
     EXPECT_FALSE(settings.twelveHour);
@@ -57,30 +64,24 @@ struct FallbackCase {
 TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
     const FallbackCase cases[] = {
         {"short date unreadable", [](ui::LocaleValues& v) { v.shortDate.reset(); },
-         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, u"M/d/yy"); }},
-        {"short date empty but readable", [](ui::LocaleValues& v) { v.shortDate = u""; },
-         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, u""); }},
+         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, kFallbackDate); }},
+        {"short date empty but readable", [](ui::LocaleValues& v) { v.shortDate.emplace(); },
+         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, ui::DatePattern{}); }},
         {"date separator unreadable", [](ui::LocaleValues& v) { v.dateSeparator.reset(); },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator empty", [](ui::LocaleValues& v) { v.dateSeparator = u""; },
-         [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator longer than one character",
-         [](ui::LocaleValues& v) { v.dateSeparator = u". "; },
-         [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator of one character", [](ui::LocaleValues& v) { v.dateSeparator = u"-"; },
+        {"date separator of one character", [](ui::LocaleValues& v) { v.dateSeparator = u'-'; },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'-'); }},
-        {"leading zero unreadable", [](ui::LocaleValues& v) { v.leadingZero.reset(); },
+        {"leading zero unreadable", [](ui::LocaleValues& v) { v.hourLeadingZero.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"leading zero off", [](ui::LocaleValues& v) { v.leadingZero = u"0"; },
+        {"leading zero off", [](ui::LocaleValues& v) { v.hourLeadingZero = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"time format unreadable means 12-hour", [](ui::LocaleValues& v) { v.timeFormat.reset(); },
+        {"time format unreadable means 12-hour", [](ui::LocaleValues& v) { v.twelveHour.reset(); },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"time format 0 means 12-hour", [](ui::LocaleValues& v) { v.timeFormat = u"0"; },
+        {"12-hour clock", [](ui::LocaleValues& v) { v.twelveHour = true; },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"mark position unreadable means after",
-         [](ui::LocaleValues& v) { v.markPosition.reset(); },
+        {"mark position unreadable means after", [](ui::LocaleValues& v) { v.markerFirst.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
-        {"mark position 0 means after", [](ui::LocaleValues& v) { v.markPosition = u"0"; },
+        {"marker after the time", [](ui::LocaleValues& v) { v.markerFirst = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
         {"morning unreadable", [](ui::LocaleValues& v) { v.morning.reset(); },
          [](const FormatSettings& s) {
@@ -134,7 +135,7 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
 
 TEST(FormatSettingsFrom, NothingReadableGivesTheEnglishDefaults) {
     const FormatSettings s = FormatSettingsFrom(ui::LocaleValues{});
-    EXPECT_EQ(s.shortDatePattern, u"M/d/yy");
+    EXPECT_EQ(s.shortDatePattern, kFallbackDate);
     EXPECT_EQ(s.dateSeparator, u'/');
     EXPECT_FALSE(s.hourLeadingZero);
     EXPECT_TRUE(s.twelveHour);

@@ -9,7 +9,9 @@
 namespace capture {
 namespace {
 
-constexpr int kAnyMillisecond = 987;  // never part of the name
+using namespace ui::date;
+
+constexpr int kAnyMillisecond = 987;  // never element of the name
 
 base::ClockReading At(int year, int month, int day, int hour, int minute, int second) {
     return {year, month, day, hour, minute, second, kAnyMillisecond};
@@ -26,7 +28,7 @@ const std::array<std::u16string, 7> kEnglishLongDays = {
     u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
 
 FormatSettings Russian() {
-    return {.shortDatePattern = u"dd.MM.yyyy",
+    return {.shortDatePattern = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}},
             .dateSeparator = u'.',
             .hourLeadingZero = true,
             .twelveHour = false,
@@ -43,7 +45,7 @@ FormatSettings Russian() {
 }
 
 FormatSettings English() {
-    return {.shortDatePattern = u"M/d/yyyy",
+    return {.shortDatePattern = {Month{1}, Separator{}, Day{1}, Separator{}, Year{4}},
             .dateSeparator = u'/',
             .hourLeadingZero = false,
             .twelveHour = true,
@@ -57,7 +59,7 @@ FormatSettings English() {
 }
 
 FormatSettings Korean() {
-    return {.shortDatePattern = u"yyyy. M. d.",
+    return {.shortDatePattern = {Year{4}, Text{u". "}, Month{1}, Text{u". "}, Day{1}, Text{u"."}},
             .dateSeparator = u'.',
             .hourLeadingZero = false,
             .twelveHour = true,
@@ -136,34 +138,52 @@ TEST(ShotFileName, WritesTheLocaleDateAndTheTimeWithDots) {
 
 struct DateCase {
     const char* what;
-    std::u16string pattern;
+    ui::DatePattern pattern;
     int year, month, day;
     std::u16string expectedDate;
 };
 
-TEST(ShotFileName, FormatsTheDateWithTheShortDatePattern) {
+TEST(ShotFileName, WritesEachElementOfTheDatePattern) {
     const DateCase cases[] = {
-        {"day and month without zero, two-digit year", u"d.M.yy", 2009, 3, 5, u"5.3.09"},
-        {"day and month with zero", u"dd.MM.yyyy", 2009, 3, 5, u"05.03.2009"},
-        {"one-letter year has no zero", u"y", 2009, 3, 5, u"9"},
-        {"one-letter year in a round year", u"y", 2000, 3, 5, u"0"},
-        {"two-letter year in a round year", u"yy", 2000, 3, 5, u"00"},
-        {"three-letter year is the full year", u"yyy", 2009, 3, 5, u"2009"},
-        {"five-letter year is zero-padded", u"yyyyy", 2009, 3, 5, u"02009"},
-        {"short and long month names", u"MMM MMMM", 2012, 10, 28, u"окт Октябрь"},
-        {"short and long day names", u"ddd dddd", 2012, 10, 28, u"Вс воскресенье"},
-        {"more than four letters is still the long name", u"ddddd MMMMM", 2012, 10, 28,
-         u"воскресенье Октябрь"},
-        {"day of a leap day", u"dddd", 2000, 2, 29, u"вторник"},
-        {"day after a century that is not leap", u"dddd", 1900, 3, 1, u"четверг"},
-        {"day in the first year of the system clock", u"dddd", 1601, 1, 1, u"понедельник"},
-        {"day in the last year of the system clock", u"dddd", 9999, 12, 31, u"пятница"},
-        {"era is left out", u"gg yyyy g", 2012, 10, 28, u" 2012 "},
-        {"slash is the date separator", u"yyyy/MM/dd", 2012, 10, 28, u"2012.10.28"},
-        {"other characters stand for themselves", u"yyyy-MM-dd, h", 2012, 10, 28, u"2012-10-28, h"},
-        {"quoted text is literal", u"'Снимок dd MM yy' d", 2012, 10, 28, u"Снимок dd MM yy 28"},
-        {"two quotes inside quotes are one quote", u"'it''s' d", 2012, 10, 28, u"it's 28"},
-        {"an unclosed quote runs to the end", u"d 'MM", 2012, 10, 28, u"28 MM"},
+        {"day and month without zero, two-digit year",
+         {Day{1}, Text{u"."}, Month{1}, Text{u"."}, YearOfCentury{2}},
+         2009,
+         3,
+         5,
+         u"5.3.09"},
+        {"day and month with zero",
+         {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}},
+         2009,
+         3,
+         5,
+         u"05.03.2009"},
+        {"one-digit year has no zero", {YearOfCentury{1}}, 2009, 3, 5, u"9"},
+        {"one-digit year in a round year", {YearOfCentury{1}}, 2000, 3, 5, u"0"},
+        {"two-digit year in a round year", {YearOfCentury{2}}, 2000, 3, 5, u"00"},
+        {"five-digit year is zero-padded", {Year{5}}, 2009, 3, 5, u"02009"},
+        {"short and long month names",
+         {MonthName{false}, Text{u" "}, MonthName{true}},
+         2012,
+         10,
+         28,
+         u"окт Октябрь"},
+        {"short and long day names",
+         {Weekday{false}, Text{u" "}, Weekday{true}},
+         2012,
+         10,
+         28,
+         u"Вс воскресенье"},
+        {"day of a leap day", {Weekday{true}}, 2000, 2, 29, u"вторник"},
+        {"day after a century that is not leap", {Weekday{true}}, 1900, 3, 1, u"четверг"},
+        {"day in the first year of the system clock", {Weekday{true}}, 1601, 1, 1, u"понедельник"},
+        {"day in the last year of the system clock", {Weekday{true}}, 9999, 12, 31, u"пятница"},
+        {"text stands for itself",
+         {Text{u"Снимок dd MM yy "}, Day{1}},
+         2012,
+         10,
+         28,
+         u"Снимок dd MM yy 28"},
+        {"no elements, no date", {}, 2012, 10, 28, u""},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,12 +194,12 @@ TEST(ShotFileName, FormatsTheDateWithTheShortDatePattern) {
     }
 }
 
-TEST(ShotFileName, DateSeparatorStandsForEverySlash) {
+TEST(ShotFileName, DateSeparatorStandsForEverySeparator) {
     const auto settings = With(Russian(), [](FormatSettings& s) {
-        s.shortDatePattern = u"dd/MM/yyyy '/'";
+        s.shortDatePattern = {Day{2}, Separator{}, Month{2}, Separator{}, Year{4}, Text{u" /"}};
         s.dateSeparator = u'-';
     });
-    // The quoted slash is literal and then, as a forbidden character, becomes a dot.
+    // The slash of the text is literal and then, as a forbidden character, becomes a dot.
     EXPECT_EQ(ShotFileName(At(2012, 10, 28, 14, 5, 9), settings), u"28-10-2012 ..14.05.09.jpeg");
 }
 
@@ -188,12 +208,12 @@ TEST(ShotFileName, ReplacesEveryCharacterForbiddenInFileNames) {
     for (const char16_t c : forbidden) {
         SCOPED_TRACE(testing::Message() << "character U+" << std::hex << static_cast<int>(c));
         const auto inPattern = With(Russian(), [c](FormatSettings& s) {
-            s.shortDatePattern = u"'" + std::u16string(1, c) + u"'dd";
+            s.shortDatePattern = {Text{std::u16string(1, c)}, Day{2}};
         });
         EXPECT_EQ(ShotFileName(At(2012, 10, 28, 14, 5, 9), inPattern), u".28.14.05.09.jpeg");
 
         const auto asSeparator = With(Russian(), [c](FormatSettings& s) {
-            s.shortDatePattern = u"dd/MM";
+            s.shortDatePattern = {Day{2}, Separator{}, Month{2}};
             s.dateSeparator = c;
         });
         EXPECT_EQ(ShotFileName(At(2012, 10, 28, 14, 5, 9), asSeparator), u"28.10.14.05.09.jpeg");
@@ -206,8 +226,9 @@ TEST(ShotFileName, ReplacesEveryCharacterForbiddenInFileNames) {
 }
 
 TEST(ShotFileName, KeepsCharactersAllowedInFileNames) {
-    const auto settings =
-        With(Russian(), [](FormatSettings& s) { s.shortDatePattern = u"'# !()[]{}~,;=+é\x7F'dd"; });
+    const auto settings = With(Russian(), [](FormatSettings& s) {
+        s.shortDatePattern = {Text{u"# !()[]{}~,;=+é\x7F"}, Day{2}};
+    });
     EXPECT_EQ(ShotFileName(At(2012, 10, 28, 14, 5, 9), settings),
               u"# !()[]{}~,;=+é\x7F"
               u"28.14.05.09.jpeg");

@@ -1,5 +1,5 @@
 // The C library's locale items, mapped to the items the file name is made from: real glibc
-// strings of a few locales, and hand-made patterns for each conversion a picture can say.
+// strings of a few locales, and hand-made formats for each conversion the date pattern can say.
 #include "ui/posix/LocaleMapping.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include "capture/ShotFileName.h"
 
 namespace {
+
+using namespace ui::date;
 
 const std::array<std::string, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -36,52 +38,66 @@ struct MappingCase {
     ui::LocaleTimeItems items;
     base::ClockReading clock;
     std::u16string fileName;
-    std::optional<std::u16string> shortDate, separator;
+    std::optional<ui::DatePattern> shortDate;
+    std::optional<char16_t> separator;
 };
+
+const ui::DatePattern kDotted = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
+const ui::DatePattern kSlashed = {Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, Year{4}};
+const ui::DatePattern kDashed = {Year{4}, Text{u"-"}, Month{2}, Text{u"-"}, Day{2}};
 
 TEST(LocaleMapping, FileNamesFromGlibcFormats) {
     const MappingCase cases[] = {
         // Real strings, as `locale -k LC_TIME` gives them.
-        {"ru_RU", Items("%d.%m.%Y", "%T"), kAfternoon, u"28.10.2012.14.05.09.jpeg", u"dd.MM.yyyy",
-         u"."},
+        {"ru_RU", Items("%d.%m.%Y", "%T"), kAfternoon, u"28.10.2012.14.05.09.jpeg", kDotted, u'.'},
         {"en_US", Items("%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM"), kAfternoon,
-         u"10.28.2012.02.05.09 PM.jpeg", u"MM/dd/yyyy", u"/"},
-        {"fi_FI", Items("%d.%m.%Y", "%H.%M.%S"), kMorning, u"05.03.2012.09.05.07.jpeg",
-         u"dd.MM.yyyy", u"."},
-        {"de_DE", Items("%d.%m.%Y", "%T"), kMorning, u"05.03.2012.09.05.07.jpeg", u"dd.MM.yyyy",
-         u"."},
+         u"10.28.2012.02.05.09 PM.jpeg", kSlashed, u'/'},
+        {"fi_FI", Items("%d.%m.%Y", "%H.%M.%S"), kMorning, u"05.03.2012.09.05.07.jpeg", kDotted,
+         u'.'},
+        {"de_DE", Items("%d.%m.%Y", "%T"), kMorning, u"05.03.2012.09.05.07.jpeg", kDotted, u'.'},
         {"ja_JP", Items("%Y年%m月%d日", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後"),
-         kAfternoon, u"2012年10月28日.14.05.09.jpeg", u"yyyy年MM月dd日", u"年"},
-        {"eu_ES: letters in the date are quoted", Items("%a, %Y.eko %bren %da", "%T"), kMorning,
-         u"Mon, 2012.eko Marren 05a.09.05.07.jpeg", u"ddd, yyyy'.eko 'MMM'ren 'dd'a'",
+         kAfternoon, u"2012年10月28日.14.05.09.jpeg",
+         ui::DatePattern{Year{4}, Text{u"年"}, Month{2}, Text{u"月"}, Day{2}, Text{u"日"}}, u'年'},
+        {"eu_ES: letters in the date are text", Items("%a, %Y.eko %bren %da", "%T"), kMorning,
+         u"Mon, 2012.eko Marren 05a.09.05.07.jpeg",
+         ui::DatePattern{Weekday{false}, Text{u", "}, Year{4}, Text{u".eko "}, MonthName{false},
+                         Text{u"ren "}, Day{2}, Text{u"a"}},
          std::nullopt},
         {"en_US's 12-hour clock with %Z before the hour",
          Items("%m/%d/%Y", "%Z %I:%M:%S %p", "", "AM", "PM"), kMorning,
-         u"03.05.2012.09.05.07 AM.jpeg", u"MM/dd/yyyy", u"/"},
+         u"03.05.2012.09.05.07 AM.jpeg", kSlashed, u'/'},
         // Hand-made: one conversion each.
         {"%e and %k: blank-padded, so no zero", Items("%e.%m.%Y", "%k:%M:%S"), kMorning,
-         u"5.03.2012.9.05.07.jpeg", u"d.MM.yyyy", u"."},
+         u"5.03.2012.9.05.07.jpeg",
+         ui::DatePattern{Day{1}, Text{u"."}, Month{2}, Text{u"."}, Year{4}}, u'.'},
         {"glibc's no-padding flag", Items("%-d/%-m/%y", "%-H:%M:%S"), kMorning,
-         u"5.3.12.9.05.07.jpeg", u"d/M/yy", u"/"},
+         u"5.3.12.9.05.07.jpeg",
+         ui::DatePattern{Day{1}, Text{u"/"}, Month{1}, Text{u"/"}, YearOfCentury{2}}, u'/'},
         {"%l: 12-hour without zero", Items("%d.%m.%Y", "%l:%M:%S %p", "", "AM", "PM"), kMorning,
-         u"05.03.2012.9.05.07 AM.jpeg", u"dd.MM.yyyy", u"."},
+         u"05.03.2012.9.05.07 AM.jpeg", kDotted, u'.'},
         {"the marker before the hour, through %r",
          Items("%Y-%m-%d", "%r", "%p %I:%M:%S", "AM", "PM"), kMorning,
-         u"2012-03-05.AM 09.05.07.jpeg", u"yyyy-MM-dd", u"-"},
+         u"2012-03-05.AM 09.05.07.jpeg", kDashed, u'-'},
         {"names", Items("%A %d %B %Y", "%T"), kMorning, u"Monday 05 March 2012.09.05.07.jpeg",
-         u"dddd dd MMMM yyyy", u" "},
-        {"%D and %F", Items("%D", "%R"), kMorning, u"03.05.12.09.05.07.jpeg", u"MM/dd/yy", u"/"},
-        {"%F", Items("%F", "%T"), kMorning, u"2012-03-05.09.05.07.jpeg", u"yyyy-MM-dd", u"-"},
+         ui::DatePattern{Weekday{true}, Text{u" "}, Day{2}, Text{u" "}, MonthName{true}, Text{u" "},
+                         Year{4}},
+         u' '},
+        {"%D and %F", Items("%D", "%R"), kMorning, u"03.05.12.09.05.07.jpeg",
+         ui::DatePattern{Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, YearOfCentury{2}}, u'/'},
+        {"%F", Items("%F", "%T"), kMorning, u"2012-03-05.09.05.07.jpeg", kDashed, u'-'},
         {"a quote and a percent sign", Items("%d'%m%%%y", "%T"), kMorning,
-         u"05'03%12.09.05.07.jpeg", u"dd''''MM%yy", u"'"},
-        {"a slash that is not the separator is quoted", Items("%d.%m/%Y", "%T"), kMorning,
-         u"05.03.2012.09.05.07.jpeg", u"dd.MM'/'yyyy", u"."},
+         u"05'03%12.09.05.07.jpeg",
+         ui::DatePattern{Day{2}, Text{u"'"}, Month{2}, Text{u"%"}, YearOfCentury{2}}, u'\''},
+        {"a slash that is not the separator is text", Items("%d.%m/%Y", "%T"), kMorning,
+         u"05.03.2012.09.05.07.jpeg",
+         ui::DatePattern{Day{2}, Text{u"."}, Month{2}, Text{u"/"}, Year{4}}, u'.'},
         {"a separator of two characters is none", Items("%d. %m. %Y", "%T"), kMorning,
-         u"05. 03. 2012.09.05.07.jpeg", u"dd. MM. yyyy", std::nullopt},
-        {"the century has no picture: the fallback date", Items("%C%y-%m-%d", "%T"), kMorning,
+         u"05. 03. 2012.09.05.07.jpeg",
+         ui::DatePattern{Day{2}, Text{u". "}, Month{2}, Text{u". "}, Year{4}}, std::nullopt},
+        {"the century has no element: the fallback date", Items("%C%y-%m-%d", "%T"), kMorning,
          u"3.5.12.09.05.07.jpeg", std::nullopt, std::nullopt},
         {"no hour field: the fallback clock", Items("%d.%m.%Y", "%M:%S"), kMorning,
-         u"05.03.2012.9.05.07.jpeg", u"dd.MM.yyyy", u"."},
+         u"05.03.2012.9.05.07.jpeg", kDotted, u'.'},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct Conversion {
 
 using Piece = std::variant<std::string, Conversion>;  // literal text or a conversion
 
-// nullopt for what no picture can say: a field width, a case flag, a lone '%' at the end.
+// nullopt for what no date element can say: a field width, a case flag, a lone '%' at the end.
 std::optional<std::vector<Piece>> Split(std::string_view format) {
     std::vector<Piece> pieces;
     std::size_t i = 0;
@@ -44,112 +45,88 @@ std::optional<std::vector<Piece>> Split(std::string_view format) {
     return pieces;
 }
 
-struct DatePiece {
-    bool field;
-    std::u16string text;  // the picture of a field, or the literal text
-};
-
 bool Unpadded(char flag) { return flag == '-' || flag == '_'; }
 
-// The date as pictures and literals; nullopt for a conversion no picture has.
-std::optional<std::vector<DatePiece>> DatePieces(std::string_view format) {
+std::size_t Digits(bool padded) { return padded ? 2 : 1; }
+
+// The letter Windows writes a field's picture with: what tells whether two fields side by side
+// could be said there at all.
+char16_t PictureLetter(const DateElement& element) {
+    if (std::holds_alternative<date::Day>(element) ||
+        std::holds_alternative<date::Weekday>(element)) {
+        return u'd';
+    }
+    if (std::holds_alternative<date::Month>(element) ||
+        std::holds_alternative<date::MonthName>(element)) {
+        return u'M';
+    }
+    if (std::holds_alternative<date::YearOfCentury>(element) ||
+        std::holds_alternative<date::Year>(element)) {
+        return u'y';
+    }
+    return u'\0';
+}
+
+bool IsField(const DateElement& element) { return PictureLetter(element) != u'\0'; }
+
+// nullopt for a conversion the pattern has no element for.
+std::optional<DatePattern> DatePatternOf(std::string_view format) {
     const auto pieces = Split(format);
     if (!pieces) return std::nullopt;
-    std::vector<DatePiece> out;
-    const auto field = [&out](std::u16string_view picture) {
-        out.push_back({true, std::u16string(picture)});
-    };
-    const auto literal = [&out](std::u16string_view text) {
-        if (!out.empty() && !out.back().field) {
-            out.back().text += text;
-        } else {
-            out.push_back({false, std::u16string(text)});
-        }
-    };
+    using namespace date;
+    DatePattern out;
     for (const Piece& piece : *pieces) {
         if (const auto* text = std::get_if<std::string>(&piece)) {
-            literal(base::FromUtf8(*text));
+            AddText(out, base::FromUtf8(*text));
             continue;
         }
         const auto [flag, letter] = std::get<Conversion>(piece);
         switch (letter) {
-            case 'd': field(Unpadded(flag) ? u"d" : u"dd"); break;
-            case 'e': field(flag == '0' ? u"dd" : u"d"); break;
-            case 'm': field(Unpadded(flag) ? u"M" : u"MM"); break;
-            case 'Y': field(u"yyyy"); break;
-            case 'y': field(Unpadded(flag) ? u"y" : u"yy"); break;
+            case 'd': out.emplace_back(Day{Digits(!Unpadded(flag))}); break;
+            case 'e': out.emplace_back(Day{Digits(flag == '0')}); break;
+            case 'm': out.emplace_back(Month{Digits(!Unpadded(flag))}); break;
+            case 'Y': out.emplace_back(Year{4}); break;
+            case 'y': out.emplace_back(YearOfCentury{Digits(!Unpadded(flag))}); break;
             case 'b':
-            case 'h': field(u"MMM"); break;
-            case 'B': field(u"MMMM"); break;
-            case 'a': field(u"ddd"); break;
-            case 'A': field(u"dddd"); break;
+            case 'h': out.emplace_back(MonthName{false}); break;
+            case 'B': out.emplace_back(MonthName{true}); break;
+            case 'a': out.emplace_back(Weekday{false}); break;
+            case 'A': out.emplace_back(Weekday{true}); break;
             case 'D':
-                field(u"MM");
-                literal(u"/");
-                field(u"dd");
-                literal(u"/");
-                field(u"yy");
+                out.insert(out.end(), {Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, YearOfCentury{2}});
                 break;
             case 'F':
-                field(u"yyyy");
-                literal(u"-");
-                field(u"MM");
-                literal(u"-");
-                field(u"dd");
+                out.insert(out.end(), {Year{4}, Text{u"-"}, Month{2}, Text{u"-"}, Day{2}});
                 break;
-            case '%': literal(u"%"); break;
-            case 'n': literal(u"\n"); break;
-            case 't': literal(u"\t"); break;
+            case '%': AddText(out, u"%"); break;
+            case 'n': AddText(out, u"\n"); break;
+            case 't': AddText(out, u"\t"); break;
             default: return std::nullopt;
         }
     }
-    if (std::none_of(out.begin(), out.end(), [](const DatePiece& p) { return p.field; })) {
+    if (std::none_of(out.begin(), out.end(), IsField)) {
         return std::nullopt;
     }
-    // Two fields of one letter side by side would read as one longer field.
+    // Two fields of one letter side by side (%d%e) no Windows picture can say, as it would read
+    // them as one longer field; such a format keeps the fixed fallback, the same on both systems.
     for (std::size_t i = 1; i < out.size(); ++i) {
-        if (out[i - 1].field && out[i].field && out[i - 1].text.back() == out[i].text.front()) {
+        if (IsField(out[i]) && PictureLetter(out[i]) == PictureLetter(out[i - 1])) {
             return std::nullopt;
         }
     }
     return out;
 }
 
-// Like LOCALE_SDATE: what stands between the first two fields, when it is one character.
-std::optional<std::u16string> SeparatorOf(const std::vector<DatePiece>& pieces) {
+// Like Windows' date separator: what stands between the first two fields, when it is one
+// character.
+std::optional<char16_t> SeparatorOf(const DatePattern& pattern) {
     std::size_t first = 0;
-    while (first < pieces.size() && !pieces[first].field) ++first;
-    if (first + 2 < pieces.size() && !pieces[first + 1].field && pieces[first + 2].field &&
-        pieces[first + 1].text.size() == 1) {
-        return pieces[first + 1].text;
+    while (first < pattern.size() && !IsField(pattern[first])) ++first;
+    if (first + 2 < pattern.size() && IsField(pattern[first + 2])) {
+        const auto* between = std::get_if<date::Text>(&pattern[first + 1]);
+        if (between && between->text.size() == 1) return between->text.front();
     }
     return std::nullopt;
-}
-
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// Literal text is quoted where a picture would read it: letters, quotes, and a '/' that is not
-// the separator (an unquoted '/' stands for the separator).
-std::u16string PictureOf(const std::vector<DatePiece>& pieces,
-                         const std::optional<std::u16string>& separator) {
-    const bool slashIsSeparator = separator == u"/";
-    std::u16string picture;
-    for (const DatePiece& piece : pieces) {
-        bool quote = false;
-        for (const char16_t c : piece.text) {
-            quote = quote || IsAsciiLetter(c) || c == u'\'' || (c == u'/' && !slashIsSeparator);
-        }
-        if (piece.field || !quote) {
-            picture += piece.text;
-            continue;
-        }
-        picture += u'\'';
-        for (const char16_t c : piece.text) {
-            picture += c == u'\'' ? u"''" : std::u16string(1, c);
-        }
-        picture += u'\'';
-    }
-    return picture;
 }
 
 struct ClockKind {
@@ -189,8 +166,6 @@ std::optional<ClockKind> ClockOf(std::string_view format, std::string_view twelv
     return std::nullopt;
 }
 
-std::optional<std::u16string> Flag(bool on) { return on ? u"1" : u"0"; }
-
 template <std::size_t N>
 std::array<std::optional<std::u16string>, N> Names(const std::array<std::string, N>& names) {
     std::array<std::optional<std::u16string>, N> out;
@@ -204,14 +179,14 @@ std::array<std::optional<std::u16string>, N> Names(const std::array<std::string,
 
 LocaleValues LocaleValuesFrom(const LocaleTimeItems& items) {
     LocaleValues values;
-    if (const auto date = DatePieces(items.dateFormat)) {
+    if (auto date = DatePatternOf(items.dateFormat)) {
         values.dateSeparator = SeparatorOf(*date);
-        values.shortDate = PictureOf(*date, values.dateSeparator);
+        values.shortDate = std::move(*date);
     }
     if (const auto clock = ClockOf(items.timeFormat, items.twelveHourFormat)) {
-        values.timeFormat = Flag(!clock->twelveHour);
-        values.leadingZero = Flag(clock->leadingZero);
-        values.markPosition = Flag(clock->markerFirst);
+        values.twelveHour = clock->twelveHour;
+        values.hourLeadingZero = clock->leadingZero;
+        values.markerFirst = clock->markerFirst;
     }
     // An empty marker is the locale's own answer (none), not a missing one.
     values.morning = base::FromUtf8(items.morning);

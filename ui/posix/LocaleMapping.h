@@ -1,6 +1,6 @@
 #pragma once
-// The C library's date and time items of a locale, turned into the items the program reads on
-// Windows: a strftime format becomes a Windows date picture, the time format a clock kind.
+// The C library's date and time items of a locale, turned into the neutral values: the strftime
+// date format becomes the date pattern, the time format the kind of clock.
 // Pure, so that every locale can be tested without having it installed.
 #include <array>
 #include <string>
@@ -19,9 +19,9 @@ struct LocaleTimeItems {
     std::array<std::string, 7> shortDayNames, longDayNames;  // Sunday first
 };
 
-// A format with a conversion that has no picture (a field width, upper case, the century...)
-// leaves its items unread, so the fixed fallbacks apply. The alternative digits and eras (%O, %E)
-// are written as the plain fields: Windows pictures have neither.
+// A format with a conversion that has no element (a field width, upper case, the century...) leaves
+// its items unread, so the fixed fallbacks apply. The alternative digits and eras (%O, %E) are
+// written as the plain fields: the pattern has neither, nor has Windows.
 LocaleValues LocaleValuesFrom(const LocaleTimeItems& items);
 
 }  // namespace ui

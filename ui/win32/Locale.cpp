@@ -1,5 +1,6 @@
 #include "ui/Locale.h"
 
+#include "ui/win32/DatePicture.h"
 #include "ui/win32/Win32.h"
 
 namespace ui {
@@ -13,15 +14,28 @@ std::optional<std::u16string> Read(LCTYPE item) {
     return win32::Utf16({buffer, static_cast<std::size_t>(length - 1)});
 }
 
+// The numeric items are digits written as text: "1" for on.
+std::optional<bool> Flag(LCTYPE item) {
+    const auto text = Read(item);
+    if (!text) return std::nullopt;
+    return *text != u"0";
+}
+
 }  // namespace
 
 LocaleValues ReadLocaleValues() {
     LocaleValues values;
-    values.shortDate = Read(LOCALE_SSHORTDATE);
-    values.dateSeparator = Read(LOCALE_SDATE);
-    values.leadingZero = Read(LOCALE_ITLZERO);
-    values.timeFormat = Read(LOCALE_ITIME);
-    values.markPosition = Read(LOCALE_ITIMEMARKPOSN);
+    if (const auto picture = Read(LOCALE_SSHORTDATE)) {
+        values.shortDate = DatePatternFrom(*picture);
+    }
+    if (const auto separator = Read(LOCALE_SDATE)) {
+        values.dateSeparator = DateSeparatorFrom(*separator);
+    }
+    values.hourLeadingZero = Flag(LOCALE_ITLZERO);
+    if (const auto twentyFourHour = Flag(LOCALE_ITIME)) {
+        values.twelveHour = !*twentyFourHour;
+    }
+    values.markerFirst = Flag(LOCALE_ITIMEMARKPOSN);
     values.morning = Read(LOCALE_S1159);
     values.afternoon = Read(LOCALE_S2359);
     for (LCTYPE i = 0; i < 12; ++i) {

@@ -4,8 +4,8 @@
 // Properties, for a morning, an afternoon, midnight and noon:
 // - the name holds no character a file name forbids and ends in ".jpeg";
 // - it ends in the time the settings say, the minutes and seconds two whole digits;
-// - a date picture the mapping gives writes the date exactly as strftime writes the format in the
-//   C locale (the picture knows no blank padding and no alternative digits, as the mapping says).
+// - a date pattern the mapping gives writes the date exactly as strftime writes the format in the
+//   C locale (the pattern knows no blank padding and no alternative digits, as the mapping says).
 
 #include <array>
 #include <cstddef>
@@ -85,9 +85,9 @@ std::u16string TimeTail(const base::ClockReading& clock, const capture::FormatSe
     return Cleaned(u"." + time + u".jpeg");
 }
 
-// The format as strftime should read it to write what the picture writes: blank padding becomes
-// none (pictures have no blanks), and %E / %O are dropped (the mapping writes the plain fields).
-// Empty when the format holds an item whose C library output the picture cannot match.
+// The format as strftime should read it to write what the pattern writes: blank padding becomes
+// none (the pattern has no blanks), and %E / %O are dropped (the mapping writes the plain fields).
+// Empty when the format holds an item whose C library output the pattern cannot match.
 std::string Reference(std::string_view format) {
     std::string out;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ui::LocaleValues values = ui::LocaleValuesFrom(items);
     const capture::FormatSettings settings = capture::FormatSettingsFrom(values);
 
-    // The same picture with the C locale's names, to be compared with strftime's.
+    // The same pattern with the C locale's names, to be compared with strftime's.
     ui::LocaleValues plain = values;
     for (auto* names : {&plain.shortMonthNames, &plain.longMonthNames}) names->fill(std::nullopt);
     for (auto* names : {&plain.shortDayNames, &plain.longDayNames}) names->fill(std::nullopt);
@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::u16string expected = Cleaned(Strftime(Reference(items.dateFormat), clock)) +
                                             TimeTail(clock, plainSettings);
             if (plainName != expected) {
-                Fail(("the date picture writes what strftime writes: " + base::ToUtf8(expected) +
-                      " from " + base::ToUtf8(*values.shortDate))
+                Fail(("the date pattern writes what strftime writes: " + base::ToUtf8(expected) +
+                      " from " + items.dateFormat)
                          .c_str(),
                      plainName);
             }

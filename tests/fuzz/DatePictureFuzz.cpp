@@ -1,12 +1,14 @@
-// ShotFileName for any locale (every item present or not, any text: Cyrillic, quotes, characters
-// file names forbid, lone surrogates) and any reading the clock can give. Properties:
+// Windows' locale items as the system gives them, read as the Windows backend reads them (the
+// short date picture, the separator, the digits of the clock's items), through to ShotFileName:
+// for any locale (every item present or not, any text: Cyrillic, quotes, characters file names
+// forbid, lone surrogates) and any reading the clock can give. Properties:
 // - no character of the name is one Windows file names forbid (< > : " / \ | ? * or below U+0020);
 // - the name is D "." T ".jpeg", where T is the time on the locale's clock: H "." MM "." SS with
 //   the two-digit minute and second of the reading, H the hour (1-12 on a 12-hour clock, two
 //   digits when the locale wants a leading zero), and the AM/PM marker, when the 12-hour locale
 //   has a non-empty one, before H or after SS with one blank between (with the marker's forbidden
 //   characters made dots, as everywhere in the name). The date D is not checked beyond that;
-// - with the pattern "dddd", the day is the reading's weekday, found here by Zeller's congruence.
+// - with the picture "dddd", the day is the reading's weekday, found here by Zeller's congruence.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include "capture/ShotFileName.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "ui/Locale.h"
+#include "ui/win32/DatePicture.h"
 
 namespace {
 
@@ -43,13 +46,21 @@ std::optional<std::u16string> Item(FuzzedDataProvider& input, bool numeric) {
     return Text(input);
 }
 
+// As Windows writes its numeric items: "0" is off, any other digit on.
+std::optional<bool> On(const std::optional<std::u16string>& item) {
+    if (!item) return std::nullopt;
+    return *item != u"0";
+}
+
 ui::LocaleValues Values(FuzzedDataProvider& input) {
     ui::LocaleValues values;
-    values.shortDate = Item(input, false);
-    values.dateSeparator = Item(input, false);
-    values.leadingZero = Item(input, true);
-    values.timeFormat = Item(input, true);
-    values.markPosition = Item(input, true);
+    if (const auto picture = Item(input, false)) values.shortDate = ui::DatePatternFrom(*picture);
+    if (const auto separator = Item(input, false)) {
+        values.dateSeparator = ui::DateSeparatorFrom(*separator);
+    }
+    values.hourLeadingZero = On(Item(input, true));
+    if (const auto twentyFourHour = On(Item(input, true))) values.twelveHour = !*twentyFourHour;
+    values.markerFirst = On(Item(input, true));
     values.morning = Item(input, false);
     values.afternoon = Item(input, false);
     for (auto* names : {&values.shortMonthNames, &values.longMonthNames}) {
@@ -133,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the name ends with the whole time and \".jpeg\"");
 
     capture::FormatSettings dayOnly = settings;
-    dayOnly.shortDatePattern = u"dddd";
+    dayOnly.shortDatePattern = ui::DatePatternFrom(u"dddd");
     dayOnly.longDayNames = {u"0", u"1", u"2", u"3", u"4", u"5", u"6"};
     fuzz::Require(capture::ShotFileName(reading, dayOnly).front() == u'0' + Weekday(reading),
                   "the day name is the reading's weekday");
