@@ -8,6 +8,20 @@
 
 namespace x11 {
 
+OffScreen::OffScreen(::Window window, int width, int height)
+    : window_(window), width_(width), height_(height) {
+    const auto& x = X();
+    pixmap_.reset(XCreatePixmap(x.display, window, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), static_cast<unsigned>(x.depth)));
+    draw_.reset(XftDrawCreate(x.display, pixmap_.get(), x.visual, x.colormap));
+}
+
+void OffScreen::Show() const {
+    const auto& x = X();
+    XCopyArea(x.display, pixmap_.get(), window_, DefaultGC(x.display, x.screen), 0, 0,
+              static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, 0);
+}
+
 const XftColor& Rgb(unsigned char red, unsigned char green, unsigned char blue) {
     static std::map<unsigned, XftColor> colours;
     const unsigned key = (unsigned{red} << 16) | (unsigned{green} << 8) | blue;

@@ -138,24 +138,20 @@ public:
 
 private:
     void Paint() {
-        const auto& x = X();
-        const OwnedPixmap buffer(
-            XCreatePixmap(x.display, window_.get(), static_cast<unsigned>(width_),
-                          static_cast<unsigned>(height_), static_cast<unsigned>(x.depth)));
-        const OwnedXftDraw draw(XftDrawCreate(x.display, buffer.get(), x.visual, x.colormap));
-        FillBox(draw.get(), Rgb(240, 240, 240), {0, 0, width_, height_});
-        PaintIcon(buffer.get());
+        const OffScreen buffer(window_.get(), width_, height_);
+        XftDraw* draw = buffer.Draw();
+        FillBox(draw, Rgb(240, 240, 240), {0, 0, width_, height_});
+        PaintIcon(buffer.Target());
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            DrawText(draw.get(), Rgb(0, 0, 0), font_, textLeft_,
+            DrawText(draw, Rgb(0, 0, 0), font_, textLeft_,
                      textTop_ + static_cast<int>(i) * lineHeight_, lines_[i]);
         }
-        FillBox(draw.get(), pressed_ ? Rgb(204, 228, 247) : Rgb(225, 225, 225), button_);
-        Frame(draw.get(), Rgb(0, 120, 215), button_);
+        FillBox(draw, pressed_ ? Rgb(204, 228, 247) : Rgb(225, 225, 225), button_);
+        Frame(draw, Rgb(0, 120, 215), button_);
         const int okWidth = font_.Measure(u"OK").width;
-        DrawText(draw.get(), Rgb(0, 0, 0), font_, button_.left + (button_.width - okWidth) / 2,
+        DrawText(draw, Rgb(0, 0, 0), font_, button_.left + (button_.width - okWidth) / 2,
                  button_.top + (button_.height - lineHeight_) / 2, u"OK");
-        XCopyArea(x.display, buffer.get(), window_.get(), DefaultGC(x.display, x.screen), 0, 0,
-                  static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, 0);
+        buffer.Show();
     }
 
     // The error sign: a red disc with a white cross.

@@ -63,17 +63,9 @@ XIM InputMethod() {
 ::Window WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
 
 long Form::Native::WmState() const {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     const Atom wmState = x11::AtomOf("WM_STATE");
-    const bool read = XGetWindowProperty(x11::X().display, window.get(), wmState, 0, 2, False,
-                                         wmState, &type, &format, &count, &after, &data) == Success;
-    const long state =
-        read && data && format == 32 && count > 0 ? *reinterpret_cast<const long*>(data) : -1;
-    x11::FreeXData(data);
-    return state;
+    const std::vector<long> state = x11::LongsProperty(window.get(), wmState, wmState, 2);
+    return state.empty() ? -1 : state.front();
 }
 
 void Form::Native::SetInitialState(int state) {

@@ -21,18 +21,13 @@ namespace {
 }  // namespace
 
 void Form::Native::Paint() {
-    const auto& x = x11::X();
     if (!window || width <= 0 || height <= 0) return;
-    // Drawn off screen first, so overlapping controls never flicker.
-    const x11::OwnedPixmap buffer(
-        XCreatePixmap(x.display, window.get(), static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), static_cast<unsigned>(x.depth)));
+    const x11::OffScreen buffer(window.get(), width, height);
     {
-        DrawableCanvas canvas(buffer.get());
+        DrawableCanvas canvas(buffer.Target());
         form.PaintClient(canvas, width, height);
     }
-    XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
-              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
+    buffer.Show();
 }
 
 void Form::Native::SetCursorFor(int x, int y) {

@@ -18,15 +18,14 @@
 #include "ui/Timer.h"
 #include "ui/WindowedControl.h"
 #include "ui/posix/EventLoop.h"
+#include "ui/x11/Draw.h"
 #include "ui/x11/Keyboard.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
 
 inline void CloseXftFont(XftFont* font) noexcept { XftFontClose(OpenedDisplay(), font); }
-inline void DestroyXftDraw(XftDraw* draw) noexcept { XftDrawDestroy(draw); }
 using OwnedXftFont = base::Owned<XftFont*, CloseXftFont>;
-using OwnedXftDraw = base::Owned<XftDraw*, DestroyXftDraw>;
 
 // A colour of the system's palette as Xft draws it (allocated once, kept for the process).
 const XftColor& XftColourOf(ui::SysColour colour);

@@ -18,17 +18,7 @@ namespace {
 
 // Xft.dpi from the resources the desktop publishes on the root window, read afresh; 0 when unset.
 int ResourceDpi() {
-    const auto& x = x11::X();
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.display, x.root, XA_RESOURCE_MANAGER, 0, 1 << 16, False, XA_STRING,
-                           &type, &format, &count, &after, &data) != Success ||
-        !data) {
-        return 0;
-    }
-    const std::string_view resources(reinterpret_cast<const char*>(data), count);
+    const std::string resources = x11::TextProperty(x11::X().root, XA_RESOURCE_MANAGER, XA_STRING);
     int dpi = 0;
     constexpr std::string_view key = "Xft.dpi:";
     for (std::size_t at = 0; at < resources.size();) {
@@ -40,7 +30,6 @@ int ResourceDpi() {
         }
         at = end + 1;
     }
-    x11::FreeXData(data);
     return dpi;
 }
 

@@ -62,34 +62,31 @@ void WindowedControl::Native::Paint() {
     const auto& x = x11::X();
     XWindowAttributes size{};
     if (!XGetWindowAttributes(x.display, window.get(), &size)) return;
-    const x11::OwnedPixmap buffer(
-        XCreatePixmap(x.display, window.get(), static_cast<unsigned>(size.width),
-                      static_cast<unsigned>(size.height), static_cast<unsigned>(x.depth)));
-    const x11::OwnedXftDraw draw(XftDrawCreate(x.display, buffer.get(), x.visual, x.colormap));
+    const x11::OffScreen buffer(window.get(), size.width, size.height);
+    XftDraw* draw = buffer.Draw();
     const base::Bounds all{0, 0, size.width, size.height};
     const Font& font = control.font_;
     const int textTop = (size.height - font.Measure(u"0").height) / 2;
     if (button) {
         // A push button in the standard scheme: face, frame, a darker frame when focused.
-        x11::FillBox(draw.get(), pressed ? x11::Rgb(204, 228, 247) : x11::Rgb(225, 225, 225), all);
-        x11::Frame(draw.get(), focused ? x11::Rgb(0, 120, 215) : x11::Rgb(173, 173, 173), all);
+        x11::FillBox(draw, pressed ? x11::Rgb(204, 228, 247) : x11::Rgb(225, 225, 225), all);
+        x11::Frame(draw, focused ? x11::Rgb(0, 120, 215) : x11::Rgb(173, 173, 173), all);
         const int width = font.Measure(text).width;
-        x11::DrawText(draw.get(), x11::Rgb(0, 0, 0), font, (size.width - width) / 2, textTop, text);
+        x11::DrawText(draw, x11::Rgb(0, 0, 0), font, (size.width - width) / 2, textTop, text);
     } else {
         const ControlColours colours =
             control.Colours().value_or(ControlColours{SysColour::WindowText, SysColour::Window});
-        x11::FillBox(draw.get(), x11::XftColourOf(colours.background), all);
+        x11::FillBox(draw, x11::XftColourOf(colours.background), all);
         // The text scrolls sideways so that the caret stays in view.
         const int caretX = font.Measure(std::u16string_view(text).substr(0, caret)).width;
         const int shift = std::max(0, caretX - (size.width - 3));
-        x11::DrawText(draw.get(), x11::XftColourOf(colours.text), font, 1 - shift, textTop, text);
+        x11::DrawText(draw, x11::XftColourOf(colours.text), font, 1 - shift, textTop, text);
         if (focused) {
-            x11::FillBox(draw.get(), x11::XftColourOf(colours.text),
+            x11::FillBox(draw, x11::XftColourOf(colours.text),
                          {1 + caretX - shift, textTop, 1, font.Measure(u"0").height});
         }
     }
-    XCopyArea(x.display, buffer.get(), window.get(), DefaultGC(x.display, x.screen), 0, 0,
-              static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), 0, 0);
+    buffer.Show();
 }
 
 void WindowedControl::Native::Key(const x11::TypedKey& key) {

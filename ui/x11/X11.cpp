@@ -111,6 +111,35 @@ void SetLongsProperty(::Window window, const char* property, Atom type, const lo
                     reinterpret_cast<const unsigned char*>(values), count);
 }
 
+namespace {
+
+// The property's items of `format` bits, as Xlib hands them out (32-bit ones as longs).
+template <class Item>
+std::vector<Item> ReadProperty(::Window window, Atom property, Atom type, int format, long most) {
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(X().display, window, property, 0, most, False, type,
+                                          &actualType, &actualFormat, &count, &after, &data);
+    const base::Owned<void*, FreeXData> owned(data);
+    if (status != Success || !data || actualType != type || actualFormat != format) return {};
+    const auto* items = reinterpret_cast<const Item*>(data);
+    return {items, items + count};
+}
+
+}  // namespace
+
+std::vector<long> LongsProperty(::Window window, Atom property, Atom type, long most) {
+    return ReadProperty<long>(window, property, type, 32, most);
+}
+
+std::string TextProperty(::Window window, Atom property, Atom type) {
+    // A length in 32-bit units: far more than any resource database a desktop publishes.
+    const std::vector<char> text = ReadProperty<char>(window, property, type, 8, 1 << 16);
+    return {text.begin(), text.end()};
+}
+
 void SetIdentity(::Window window, std::string_view caption) {
     const auto& x = X();
     const std::string name(caption);

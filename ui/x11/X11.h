@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Owned.h"
 
@@ -74,5 +76,9 @@ void SetUtf8Property(::Window window, const char* property, std::string_view tex
 // Sets a list of 32-bit values (CARDINAL, ATOM, WINDOW…) as X wants them: one long each.
 void SetLongsProperty(::Window window, const char* property, Atom type, const long* values,
                       int count);
+// A window's property of that type read now: its 32-bit values (at most `most`), or its text.
+// Empty when the window has none, or one of another type or format.
+std::vector<long> LongsProperty(::Window window, Atom property, Atom type, long most);
+std::string TextProperty(::Window window, Atom property, Atom type);
 
 }  // namespace x11

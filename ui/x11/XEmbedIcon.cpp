@@ -21,17 +21,11 @@ Atom TraySelection() { return AtomOf(("_NET_SYSTEM_TRAY_S" + std::to_string(X().
 
 // The 32-bit visual the tray asks its icons to use, if it asks for one.
 Visual* ArgbVisualOf(::Window tray) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(X().display, tray, AtomOf("_NET_SYSTEM_TRAY_VISUAL"), 0, 1, False,
-                           XA_VISUALID, &type, &format, &count, &after, &data);
-    const base::Owned<void*, FreeXData> owned(data);
-    if (status != Success || format != 32 || count != 1) return nullptr;
+    const std::vector<long> visual =
+        LongsProperty(tray, AtomOf("_NET_SYSTEM_TRAY_VISUAL"), XA_VISUALID, 1);
+    if (visual.size() != 1) return nullptr;
     XVisualInfo wanted{};
-    wanted.visualid = *reinterpret_cast<const unsigned long*>(data);
+    wanted.visualid = static_cast<VisualID>(visual.front());
     int found = 0;
     XVisualInfo* info = XGetVisualInfo(X().display, VisualIDMask, &wanted, &found);
     const base::Owned<void*, FreeXData> ownedInfo(info);
