@@ -107,10 +107,6 @@ void TrayIcon::SetVisible(bool visible) {
 // so a window hidden behind the icon is never lost.
 bool TrayIcon::AreaPresent() const { return true; }
 
-void TrayIcon::OnMouse(MouseEvent event) {
-    if (click_.Feed(event) && OnClick) OnClick();
-}
-
 void TrayIcon::OnTaskbarCreated() {
     if (!visible_) return;
     // Windows has dropped the icon with the old taskbar; Wine still holds it and would refuse a

@@ -74,10 +74,6 @@ bool TrayIcon::AreaPresent() const {
     return (native_->item && native_->item->PanelPresent()) || x11::XEmbedIcon::TrayPresent();
 }
 
-void TrayIcon::OnMouse(MouseEvent event) {
-    if (click_.Feed(event) && OnClick) OnClick();
-}
-
 // A panel or a tray came or went: the icon moves to whatever hosts it now.
 void TrayIcon::OnTaskbarCreated() {
     native_->Update();
