@@ -11,8 +11,8 @@
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
 #include "ui/Texts.h"
-#include "ui/x11/ErrorBox.h"
 #include "ui/posix/EventLoop.h"
+#include "ui/x11/ErrorBox.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
