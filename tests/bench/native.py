@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""Figures of the native (X11) build on a virtual display of each size, printed as a table with
-each goal beside its figure. Figures, not a test: nothing here passes or fails.
+"""Figures of the native (X11) build on a virtual display of each size: first the ratios, then a
+table of the absolute figures with each goal beside its figure, after a line that says what
+machine measured them. Figures, not a test: nothing here passes or fails.
 
     /usr/bin/python3 tests/bench/native.py [--rounds 15] [--wine build/bench]
 
 Per screen size: the capture-and-write path against a floor (capture_bench), the real program's
-F12 -> file against scrot and maim as processes, the waiting program's memory and wake-ups, and
-the time from start to its mapped window. With --wine, the Windows build's capture figure from
-capture_bench.exe's output saved as <dir>/wine-WxH.txt goes beside the native one.
+F12 -> file against scrot, maim, ImageMagick's import and xwd as processes, one round of each in
+turn, the waiting program's memory and wake-ups, and the time from start to its mapped window.
+With --wine, the Windows build's capture figure from capture_bench.exe's output saved as
+<dir>/wine-WxH.txt goes beside the native one.
 """
 
 from __future__ import annotations
@@ -15,6 +17,7 @@ from __future__ import annotations
 import argparse
 import ctypes
 import os
+import platform
 import re
 import select
 import statistics
@@ -68,8 +71,9 @@ def median_ms(times: list[float]) -> float:
     return statistics.median(times) * 1000
 
 
-def proc_status(pid: int) -> tuple[int, int, int]:
-    """PSS and RSS in bytes, and the context switches of all its threads so far."""
+def proc_status(pid: int) -> tuple[dict[str, int], int]:
+    """USS (its own pages alone), PSS (shared ones divided among their users: it depends on who
+    else runs) and RSS in bytes, and the context switches of all its threads so far."""
     memory = {}
     for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()[1:]:
         key, value = line.split(":", 1)
@@ -79,7 +83,20 @@ def proc_status(pid: int) -> tuple[int, int, int]:
         for line in (task / "status").read_text().splitlines():
             if "ctxt_switches:" in line:  # voluntary and not
                 switches += int(line.split()[1])
-    return memory["Pss"], memory["Rss"], switches
+    uss = memory["Private_Clean"] + memory["Private_Dirty"]
+    return {"uss": uss, "pss": memory["Pss"], "rss": memory["Rss"]}, switches
+
+
+def machine() -> str:
+    """What measured: the processor, its cores, the memory and how busy it was."""
+    model = next((line.split(":", 1)[1].strip()
+                  for line in Path("/proc/cpuinfo").read_text().splitlines()
+                  if line.startswith("model name")), platform.machine())
+    memory = next(int(line.split()[1]) for line in Path("/proc/meminfo").read_text().splitlines()
+                  if line.startswith("MemTotal:"))
+    load = ", ".join(f"{value:.2f}" for value in os.getloadavg())
+    return (f"{model}, {os.cpu_count()} cores, {memory / 2**20:.1f} GiB, "
+            f"{platform.system()} {platform.release()}; load average {load}")
 
 
 class NativeProgram:
@@ -178,6 +195,8 @@ TOOLS = {
     "scrot, PNG": lambda path: ["scrot", "-o", f"{path}.png"],
     "maim, BMP": lambda path: ["maim", "-f", "bmp", f"{path}.bmp"],
     "maim, PNG": lambda path: ["maim", "-f", "png", f"{path}.png"],
+    "import, BMP": lambda path: ["import", "-silent", "-window", "root", f"{path}.bmp"],
+    "xwd, XWD": lambda path: ["xwd", "-root", "-silent", "-out", f"{path}.xwd"],
 }
 
 
@@ -192,10 +211,11 @@ def measure_program(display: Display, rounds: int) -> dict[str, float]:
         try:
             window = program.window().activate()
             time.sleep(2)  # let start-up settle before counting
-            pss, rss, before = proc_status(program.proc.pid)
+            idle, before = proc_status(program.proc.pid)
             time.sleep(10)
-            *_, after = proc_status(program.proc.pid)
-            figures.update(idle_pss=pss, idle_rss=rss, wakeups=after - before)
+            _, after = proc_status(program.proc.pid)
+            figures.update({f"idle_{kind}": size for kind, size in idle.items()})
+            figures["wakeups"] = after - before
 
             runs: dict[str, list[float]] = {name: [] for name in ["F12 -> file", *TOOLS]}
             for _ in range(rounds):
@@ -209,7 +229,8 @@ def measure_program(display: Display, rounds: int) -> dict[str, float]:
                     for file in Path(folder).iterdir():
                         file.unlink()
             time.sleep(1)
-            figures["after_pss"], figures["after_rss"], _ = proc_status(program.proc.pid)
+            later, _ = proc_status(program.proc.pid)
+            figures.update({f"after_{kind}": size for kind, size in later.items()})
             figures.update({name: median_ms(times) for name, times in runs.items()})
         finally:
             program.stop()
@@ -260,41 +281,48 @@ def bench_size(width: int, height: int, args) -> None:
         program_ms, floor_ms = capture_bench(display, args.rounds)
         figures = measure_program(display, args.tool_rounds)
         mapped = time_to_mapped_window(display, args.starts)
+    f12 = figures["F12 -> file"]
+    capture = f12 - HIDE_MS  # what a key costs past the program's own wait
+    wine = wine_figure(args.wine, size)
+
+    print(f"\nNative build, screen {size}: medians of {args.rounds} rounds (capture), "
+          f"{args.tool_rounds} (F12 and each tool in turn), {args.starts} starts")
+    print(f"  measured on: {machine()}")
+    ratios = Table()
+    ratios.add("capture-and-write: program / floor", f"{program_ms / floor_ms:.2f}x", "<= 1.5x",
+               program_ms / floor_ms <= 1.5)
+    if wine is not None:
+        ratios.add("capture-and-write: Windows build under Wine / native",
+                   f"{wine / program_ms:.1f}x")
+    for name in TOOLS:
+        ratios.add(f"F12 -> file past the hide / {name} as a process",
+                   f"{capture / figures[name]:.2f}x")
+    ratios.print("Ratios")
 
     table = Table()
-    ratio = program_ms / floor_ms
     table.add("capture-and-write, program's path", f"{program_ms:.1f} ms")
     table.add("capture-and-write, floor (XShmGetImage + same writer)", f"{floor_ms:.1f} ms")
-    table.add("  program / floor", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
-    wine = wine_figure(args.wine, size)
-    if wine is None:
-        table.add("capture-and-write, Windows build under Wine", "not run")
-    else:
-        table.add("capture-and-write, Windows build under Wine", f"{wine:.1f} ms")
-        table.add("  Wine / native", f"{wine / program_ms:.1f}x", ">= 10x",
-                  wine / program_ms >= 10)
-    f12 = figures["F12 -> file"]
+    table.add("capture-and-write, Windows build under Wine",
+              "not run" if wine is None else f"{wine:.1f} ms")
     table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
-    table.add(f"  after the {HIDE_MS} ms hide", f"{f12 - HIDE_MS:.1f} ms")
+    table.add(f"  after the {HIDE_MS} ms hide", f"{capture:.1f} ms")
     for name in TOOLS:
         table.add(f"{name} (process start -> end)", f"{figures[name]:.1f} ms")
     idle = figures["idle_pss"] / MIB
-    table.add("idle program, PSS", f"{idle:.1f} MiB", "<= 4 MiB", idle <= 4)
+    table.add("idle program, USS", f"{figures['idle_uss'] / MIB:.1f} MiB")
     table.add("idle program, RSS", f"{figures['idle_rss'] / MIB:.1f} MiB")
+    table.add("idle program, PSS", f"{idle:.1f} MiB", "<= 4 MiB", idle <= 4)
     table.add("wake-ups in 10 s waiting for a key", str(figures["wakeups"]), "0",
               figures["wakeups"] == 0)
-    limit = (figures["idle_pss"] + 1.1 * frame) / MIB
-    after = figures["after_pss"] / MIB
-    table.add(f"PSS after {args.tool_rounds} captures (frame {frame / MIB:.1f} MiB)",
-              f"{after:.1f} MiB", f"<= idle + 1.1 frames = {limit:.1f}", after <= limit)
-    rss_limit = (figures["idle_rss"] + 1.1 * frame) / MIB
-    rss_after = figures["after_rss"] / MIB
-    table.add(f"RSS after {args.tool_rounds} captures", f"{rss_after:.1f} MiB",
-              f"<= idle + 1.1 frames = {rss_limit:.1f}", rss_after <= rss_limit)
+    for kind in ("uss", "rss"):
+        limit = (figures[f"idle_{kind}"] + 1.1 * frame) / MIB
+        after = figures[f"after_{kind}"] / MIB
+        table.add(f"{kind.upper()} after {args.tool_rounds} captures (frame {frame / MIB:.1f} MiB)",
+                  f"{after:.1f} MiB", f"<= idle + 1.1 frames = {limit:.1f}", after <= limit)
     table.add("start -> window mapped", f"{mapped * 1000:.1f} ms", "<= 40 ms", mapped <= 0.040)
-    table.print(f"Native build, screen {size}: medians of {args.rounds} rounds (capture), "
-                f"{args.tool_rounds} (F12 and tools), {args.starts} starts")
-    print("  (the capture surface is a segment the X server maps too: PSS counts half of it)")
+    table.print("Figures")
+    print("  (PSS divides shared pages among whoever maps them, so it depends on what else runs;"
+          " the capture surface is a segment the X server maps too)")
 
 
 def main() -> int:
