@@ -18,7 +18,8 @@ namespace {
 
 // Xft.dpi from the resources the desktop publishes on the root window, read afresh; 0 when unset.
 int ResourceDpi() {
-    const std::string resources = x11::TextProperty(x11::X().root, XA_RESOURCE_MANAGER, XA_STRING);
+    const std::string text = x11::TextProperty(x11::X().root, XA_RESOURCE_MANAGER, XA_STRING);
+    const std::string_view resources = text;
     int dpi = 0;
     constexpr std::string_view key = "Xft.dpi:";
     for (std::size_t at = 0; at < resources.size();) {
