@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/Error.h"
 #include "ui/x11/Native.h"
@@ -105,6 +106,15 @@ Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
 Bitmap::~Bitmap() = default;
 Bitmap::Bitmap(Bitmap&&) noexcept = default;
 Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
+
+void Bitmap::Prepare() {
+    // The segment's pages are only allocated when first written; the server then finds them in
+    // place instead of faulting them in during the first capture.
+    const XImage& image = native_->image->Image();
+    std::memset(
+        image.data, 0,
+        static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height));
+}
 
 int Bitmap::Width() const noexcept { return native_->image->Image().width; }
 int Bitmap::Height() const noexcept { return native_->image->Image().height; }
