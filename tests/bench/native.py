@@ -230,6 +230,7 @@ def first_and_later_shots(display: Display, starts: int) -> tuple[float, float]:
                 program = NativeProgram(display, Path(shots))
                 try:
                     window = program.window().activate()
+                    time.sleep(2)  # let start-up settle, as a user's first key comes later
                     for times in (firsts, seconds):
                         window.activate()
                         pressed = keyboard.press_f12()
