@@ -90,6 +90,15 @@ void ScreenImage::ReadScreen(int x, int y) {
     if (!read || trap.Failed()) throw base::Error(base::Failure::ScreenImageNotRead);
 }
 
+void ScreenImage::Touch() {
+    std::memset(image_->data, 0,
+                static_cast<std::size_t>(image_->bytes_per_line) *
+                    static_cast<std::size_t>(image_->height));
+    // Over the wire a read is a whole frame's traffic, and nothing is gained: shared memory only.
+    // What is read is overwritten by the shot.
+    if (segment_) ReadScreen(0, 0);
+}
+
 }  // namespace x11
 
 namespace ui {
@@ -108,12 +117,9 @@ Bitmap::Bitmap(Bitmap&&) noexcept = default;
 Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
 
 void Bitmap::Prepare() {
-    // The segment's pages are only allocated when first written; the server then finds them in
-    // place instead of faulting them in during the first capture.
-    const XImage& image = native_->image->Image();
-    std::memset(
-        image.data, 0,
-        static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height));
+    if (native_->prepared) return;
+    native_->image->Touch();
+    native_->prepared = true;
 }
 
 int Bitmap::Width() const noexcept { return native_->image->Image().width; }
