@@ -219,7 +219,7 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
         base::Bounds from, destination;
     } boxes[] = {
         {"1:1, the whole picture", {0, 0, 6, 4}, {0, 0, 6, 4}},
-        {"1:1, a part of it, placed inside the surface", {1, 1, 4, 2}, {2, 1, 4, 2}},
+        {"1:1, a piece of it, placed inside the surface", {1, 1, 4, 2}, {2, 1, 4, 2}},
         {"1:1, hanging over the surface's left and bottom edges", {0, 0, 6, 4}, {-2, 2, 6, 4}},
         {"stretched wider and taller", {0, 0, 3, 2}, {0, 0, 7, 5}},
         {"shrunk, one way only", {0, 0, 6, 4}, {1, 0, 4, 4}},
