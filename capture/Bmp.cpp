@@ -102,16 +102,30 @@ std::array<std::byte, kBmpHeadersSize> BmpHeaders(const BmpFormat& format) {
     return headers;
 }
 
+std::size_t BandSize(const BmpFormat& format, std::size_t bandBytes) {
+    const std::size_t rowSize = BmpRowSize(format.width, format.bitsPerPixel);
+    if (rowSize == 0 || format.height <= 0) return 0;
+    const auto height = static_cast<std::size_t>(format.height);
+    return std::min(height, std::max<std::size_t>(1, bandBytes / rowSize)) * rowSize;
+}
+
 void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
               base::ByteSink& sink, std::size_t bandBytes) {
+    BandBuffer band;
+    WriteBmp(format, colourTable, rows, sink, bandBytes, band);
+}
+
+void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
+              base::ByteSink& sink, std::size_t bandBytes, BandBuffer& band) {
     const auto headers = BmpHeaders(format);
     if (colourTable.size() != ColourTableSize(format)) {
         throw base::Error(base::Failure::BmpColourTableMismatch);
     }
     const std::size_t rowSize = BmpRowSize(format.width, format.bitsPerPixel);
     const auto height = static_cast<std::size_t>(format.height);
-    const std::size_t rowsPerBand = std::min(height, std::max<std::size_t>(1, bandBytes / rowSize));
-    std::vector<std::byte> band(rowsPerBand * rowSize);
+    const std::size_t bandSize = BandSize(format, bandBytes);
+    const std::size_t rowsPerBand = bandSize / rowSize;
+    if (band.size() < bandSize) band.resize(bandSize);
 
     base::WriteAll(sink, headers);
     base::WriteAll(sink, colourTable);

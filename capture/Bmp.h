@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/ByteSink.h"
 
@@ -42,8 +43,20 @@ public:
                           std::span<std::byte> into) = 0;
 };
 
+// The room one band of rows is converted in. A caller that writes file after file keeps one, so
+// that no file allocates it anew: it grows when a file needs a larger band, and never shrinks.
+using BandBuffer = std::vector<std::byte>;
+
+// The bytes of the band WriteBmp uses for this format: as many whole rows as fit in bandBytes (at
+// least one row), no more than the image has.
+std::size_t BandSize(const BmpFormat& format, std::size_t bandBytes);
+
 // Writes headers, colour table (4 * colourCount bytes: B, G, R, 0) and the rows, bottom row first,
-// in bands of as many whole rows as fit in bandBytes (at least one row).
+// in bands of BandSize bytes converted in `band`.
+void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
+              base::ByteSink& sink, std::size_t bandBytes, BandBuffer& band);
+
+// The same with a band of its own, for a single file.
 void WriteBmp(const BmpFormat& format, std::span<const std::byte> colourTable, RowSource& rows,
               base::ByteSink& sink, std::size_t bandBytes);
 

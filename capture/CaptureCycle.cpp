@@ -24,15 +24,31 @@ private:
     const ui::Bitmap& surface_;
 };
 
+// The band the surface's rows are converted in, kept from shot to shot; empty until the first.
+BandBuffer& Band() {
+    static BandBuffer band;
+    return band;
+}
+
+BmpFormat FormatOf(const ui::Bitmap& surface, const std::vector<std::byte>& colourTable) {
+    return {surface.Width(), surface.Height(), surface.BitsPerPixel(),
+            static_cast<std::uint32_t>(colourTable.size() / 4)};
+}
+
 void WriteSurface(const ui::Bitmap& surface, base::NewFile& file) {
     const std::vector<std::byte> colourTable = surface.ColourTable();
-    const BmpFormat format{surface.Width(), surface.Height(), surface.BitsPerPixel(),
-                           static_cast<std::uint32_t>(colourTable.size() / 4)};
     SurfaceRows rows(surface);
-    WriteBmp(format, colourTable, rows, file, kBandBytes);
+    WriteBmp(FormatOf(surface, colourTable), colourTable, rows, file, kBandBytes, Band());
 }
 
 }  // namespace
+
+void PrepareShot(ui::Bitmap& surface) {
+    surface.Prepare();
+    const std::size_t size = BandSize(FormatOf(surface, surface.ColourTable()), kBandBytes);
+    // Written once, so its pages are in place too.
+    if (Band().size() < size) Band().resize(size);
+}
 
 void CopyScreen(ui::Bitmap& surface, base::Bounds destination) {
     ui::ScreenSource& screen = ui::ScreenSource::OfSession();

@@ -8,8 +8,15 @@
 
 namespace capture {
 
-// Bytes converted and written at a time: the file never needs a second full-frame copy.
-inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// Bytes converted and written at a time: the file never needs a second full-frame copy. The band
+// is kept between shots, so it stays small beside the surface; a write of this size already costs
+// next to nothing in system calls.
+inline constexpr std::size_t kBandBytes = std::size_t{512} << 10;
+
+// Readies the surface and the file writer's buffer for the shot to come (called at the key, while
+// the window hides): the first shot then costs what later ones do. Nothing is allocated before
+// the first key.
+void PrepareShot(ui::Bitmap& surface);
 
 // Copies the primary screen onto the destination box of the surface, stretched when the two sizes
 // differ (the surface keeps the size of the first capture). Where the desktop hands the picture

@@ -15,6 +15,11 @@ public:
     Bitmap(Bitmap&&) noexcept;
     Bitmap& operator=(Bitmap&&) noexcept;
 
+    // Readies the bitmap for a capture now rather than at the capture: on systems that hand its
+    // memory out page by page, every page is touched, so the first capture costs what later ones
+    // do. Nothing to do elsewhere.
+    void Prepare();
+
     int Width() const noexcept;
     int Height() const noexcept;
     std::uint16_t BitsPerPixel() const noexcept;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -59,12 +60,12 @@ Pixels Allocate(long long width, long long height, std::u16string_view what, Pic
     return pixels;
 }
 
-// The decoders write bytes R, G, B, A per pixel; this packs them where they lie, whatever the
-// machine's byte order.
-void PackRgba(Pixels& pixels, bool opaque) {
+// The JPEG decoder writes bytes R, G, B, X per pixel; this packs them where they lie, whatever
+// the machine's byte order.
+void PackRgbx(Pixels& pixels) {
     auto* bytes = reinterpret_cast<unsigned char*>(pixels.argb.data());
     for (std::uint32_t& pixel : pixels.argb) {
-        const std::uint32_t alpha = opaque ? 0xFFu : bytes[3];
+        const std::uint32_t alpha = 0xFFu;
         pixel =
             alpha << 24 | std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
         bytes += 4;
@@ -95,7 +96,7 @@ Pixels DecodeJpeg(std::span<const std::byte> bytes, std::u16string_view what, Pi
                       TJPF_RGBX, kFlags) != 0) {
         fail();
     }
-    PackRgba(pixels, true);
+    PackRgbx(pixels);
     return pixels;
 }
 
@@ -108,10 +109,10 @@ Pixels DecodePng(std::span<const std::byte> bytes, std::u16string_view what, Pic
     limit.pixels =
         std::min(limit.pixels, kMostPngPixelsPerByte * static_cast<long long>(bytes.size()));
     Pixels pixels = Allocate(image.width, image.height, what, limit);
-    // libpng turns palette, grey, 16-bit and tRNS into plain 8-bit RGBA with straight alpha.
-    image.format = PNG_FORMAT_RGBA;
+    // libpng turns palette, grey, 16-bit and tRNS into plain 8-bit channels with straight alpha,
+    // in the order that makes each pixel a 0xAARRGGBB word of this machine: no second pass.
+    image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     if (!png_image_finish_read(&image, nullptr, pixels.argb.data(), 0, nullptr)) fail();
-    PackRgba(pixels, false);
     return pixels;
 }
 

@@ -26,6 +26,7 @@
 #include "ui/Bitmap.h"
 #include "ui/Screen.h"
 #include "ui/Texts.h"
+#include "ui/x11/PixelFormat.h"
 #include "ui/x11/X11.h"
 
 namespace {
@@ -107,6 +108,28 @@ private:
 
 namespace {
 
+// Median ms of turning a whole 32-bit frame of this size into BMP rows, band by band as the
+// writer asks for them: the conversion alone, no screen and no file.
+double RowConversion(int width, int height, int rounds) {
+    const auto row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::byte> frame(row * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::byte>(i * 131);
+    const std::size_t bandRows = std::max<std::size_t>(1, capture::kBandBytes / row);
+    std::vector<std::byte> band(bandRows * row);
+    const x11::PixelFormat format;
+    std::vector<double> times;
+    for (int round = -1; round < rounds; ++round) {
+        const double ms = bench::Milliseconds([&] {
+            for (int y = 0; y < height; ++y) {
+                x11::ToDibRow(format, frame.data() + static_cast<std::size_t>(y) * row, width,
+                              band.data() + static_cast<std::size_t>(y) % bandRows * row);
+            }
+        });
+        if (round >= 0) times.push_back(ms);
+    }
+    return bench::Median(times);
+}
+
 int Run(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     if (argc > 2 && ::chdir(argv[2]) != 0) {
@@ -142,6 +165,9 @@ int Run(int argc, char** argv) {
     std::printf("screen %dx%d, %d rounds alternated, median ms\n", width, height, rounds);
     std::printf("program %.2f\n", bench::Median(programs));
     std::printf("floor %.2f\n", bench::Median(floors));
+    for (const auto& [w, h] : {std::pair{1920, 1080}, {3840, 2160}, {7680, 4320}}) {
+        std::printf("rows-%dx%d %.2f\n", w, h, RowConversion(w, h, rounds));
+    }
     return 0;
 }
 

@@ -239,14 +239,43 @@ def measure_program(display: Display, rounds: int) -> dict[str, float]:
     return figures
 
 
-def capture_bench(display: Display, rounds: int) -> tuple[float, float]:
-    """Median ms of the program's capture-and-write path and of the floor."""
+def first_and_later_shots(display: Display, starts: int) -> tuple[float, float]:
+    """Median F12 -> file of a fresh program's first shot, and of its second: what the first
+    capture costs more than the others (the surface made, pages touched)."""
+    firsts, seconds = [], []
+    with tempfile.TemporaryDirectory() as shots:
+        closed = ClosedFiles(Path(shots))
+        keyboard = Keyboard(display)
+        try:
+            for _ in range(starts):
+                program = NativeProgram(display, Path(shots))
+                try:
+                    window = program.window().activate()
+                    time.sleep(2)  # let start-up settle, as a user's first key comes later
+                    for times in (firsts, seconds):
+                        window.activate()
+                        pressed = keyboard.press_f12()
+                        times.append(closed.wait() - pressed)
+                        window.wait_viewable()
+                finally:
+                    program.stop()
+                for file in Path(shots).iterdir():
+                    file.unlink()
+        finally:
+            keyboard.close()
+            closed.close()
+    return median_ms(firsts), median_ms(seconds)
+
+
+def capture_bench(display: Display, rounds: int) -> dict[str, float]:
+    """Median ms of the program's capture-and-write path, of the floor, and of the row conversion
+    alone at each frame size ("rows-WxH")."""
     with tempfile.TemporaryDirectory() as folder:
         out = subprocess.run([str(TOP / "build/linux/tests/bench/capture_bench"), str(rounds),
                               folder], env=display.env(), capture_output=True, text=True,
                              check=True).stdout
-    values = dict(line.split() for line in out.splitlines()[1:])
-    return float(values["program"]), float(values["floor"])
+    return {name: float(value) for name, value in
+            (line.split() for line in out.splitlines()[1:])}
 
 
 def wine_figure(folder: Optional[Path], size: str) -> Optional[float]:
@@ -278,9 +307,11 @@ def bench_size(width: int, height: int, args) -> None:
     size = f"{width}x{height}"
     frame = width * height * 4
     with Display(width, height) as display, display.patterned_root():
-        program_ms, floor_ms = capture_bench(display, args.rounds)
+        bench = capture_bench(display, args.rounds)
         figures = measure_program(display, args.tool_rounds)
         mapped = time_to_mapped_window(display, args.starts)
+        first, second = first_and_later_shots(display, args.starts)
+    program_ms, floor_ms = bench["program"], bench["floor"]
     f12 = figures["F12 -> file"]
     capture = f12 - HIDE_MS  # what a key costs past the program's own wait
     wine = wine_figure(args.wine, size)
@@ -291,6 +322,9 @@ def bench_size(width: int, height: int, args) -> None:
     ratios = Table()
     ratios.add("capture-and-write: program / floor", f"{program_ms / floor_ms:.2f}x", "<= 1.5x",
                program_ms / floor_ms <= 1.5)
+    ratios.add("first shot after start / second, less the hide",
+               f"{(first - HIDE_MS) / (second - HIDE_MS):.2f}x", "<= 1.1x",
+               first - HIDE_MS <= 1.1 * (second - HIDE_MS))
     if wine is not None:
         ratios.add("capture-and-write: Windows build under Wine / native",
                    f"{wine / program_ms:.1f}x")
@@ -302,10 +336,16 @@ def bench_size(width: int, height: int, args) -> None:
     table = Table()
     table.add("capture-and-write, program's path", f"{program_ms:.1f} ms")
     table.add("capture-and-write, floor (XShmGetImage + same writer)", f"{floor_ms:.1f} ms")
+    for name, ms in bench.items():
+        if name.startswith("rows-"):
+            table.add(f"  32-bit rows of a {name[5:]} frame to BMP rows", f"{ms:.2f} ms")
     table.add("capture-and-write, Windows build under Wine",
               "not run" if wine is None else f"{wine:.1f} ms")
     table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
     table.add(f"  after the {HIDE_MS} ms hide", f"{capture:.1f} ms")
+    table.add(f"  first shot after start, less the hide ({args.starts} starts)",
+              f"{first - HIDE_MS:.1f} ms")
+    table.add("  second shot after start, less the hide", f"{second - HIDE_MS:.1f} ms")
     for name in TOOLS:
         table.add(f"{name} (process start -> end)", f"{figures[name]:.1f} ms")
     idle = figures["idle_pss"] / MIB

@@ -212,9 +212,9 @@ NO_MEMORY = [
     # The surface, the size of the screen, is made at the first F12: half of it is left.
     ("the capture surface", 0, lambda surface: surface // 2,
      "Не хватает памяти для снимка экрана."),
-    # With the surface kept from a first shot, the file's 1 MiB buffer does not fit: what the
-    # library raises is reported in Russian as well.
-    ("the file's buffer", 1, lambda surface: 512 * 1024, "Недостаточно памяти."),
+    # The surface fits, the file's band (512 KiB, made at the same F12 and kept after) does not:
+    # what the library raises is reported in Russian as well.
+    ("the file's buffer", 0, lambda surface: surface + 128 * 1024, "Недостаточно памяти."),
 ]
 
 

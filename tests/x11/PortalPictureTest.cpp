@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -199,6 +200,69 @@ TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {
     ExpectPixels(surface, [&](int x, int y) {
         return box.Contains(x, y) ? Pattern(x - box.left, y - box.top) : untouched;
     });
+}
+
+// The row fast paths (1:1 onto the screen's own 32-bit words, 1:1 onto any format, stretched)
+// against the plain rule, pixel by pixel: the nearest picture pixel, laid over black, written by
+// WriteRgb. Every byte of the surface is compared, the ones outside the box included.
+TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
+    // Opaque, half, barely and not at all.
+    const std::uint32_t alphas[] = {0xFF, 0x80, 0x01, 0x00};
+    ui::Pixels picture{6, 4, {}};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.argb.push_back((Pattern(x, y) & 0xFFFFFF) | alphas[(x + y) % 4] << 24);
+        }
+    }
+    const struct {
+        const char* name;
+        base::Bounds from, destination;
+    } boxes[] = {
+        {"1:1, the whole picture", {0, 0, 6, 4}, {0, 0, 6, 4}},
+        {"1:1, a piece of it, placed inside the surface", {1, 1, 4, 2}, {2, 1, 4, 2}},
+        {"1:1, hanging over the surface's left and bottom edges", {0, 0, 6, 4}, {-2, 2, 6, 4}},
+        {"stretched wider and taller", {0, 0, 3, 2}, {0, 0, 7, 5}},
+        {"shrunk, one way only", {0, 0, 6, 4}, {1, 0, 4, 4}},
+    };
+    const struct {
+        const char* name;
+        PixelFormat format;
+    } formats[] = {
+        {"32 bits", kPlain32},
+        {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
+        {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
+        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
+        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
+    };
+    for (const auto& f : formats) {
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(std::string(f.name) + ", " + b.name);
+            Surface surface(7, 5, f.format), expected(7, 5, f.format);
+            StretchPicture(picture, b.from, surface.image, b.destination);
+            const int bytes = f.format.bitsPerPixel / 8;
+            for (int y = std::max(b.destination.top, 0);
+                 y < std::min(b.destination.top + b.destination.height, 5); ++y) {
+                for (int x = std::max(b.destination.left, 0);
+                     x < std::min(b.destination.left + b.destination.width, 7); ++x) {
+                    const int sx =
+                        b.from.left + (x - b.destination.left) * b.from.width / b.destination.width;
+                    const int sy =
+                        b.from.top + (y - b.destination.top) * b.from.height / b.destination.height;
+                    const std::uint32_t
+                        c = picture.argb[static_cast<std::size_t>(sy * picture.width + sx)],
+                        alpha = c >> 24;
+                    std::uint32_t rgb = 0;
+                    for (const int shift : {16, 8, 0}) {
+                        rgb |= ((c >> shift & 0xFF) * alpha + 127) / 255 << shift;
+                    }
+                    WriteRgb(f.format, rgb,
+                             reinterpret_cast<std::byte*>(expected.data.data()) +
+                                 y * expected.image.bytes_per_line + x * bytes);
+                }
+            }
+            EXPECT_EQ(surface.data, expected.data);
+        }
+    }
 }
 
 // The portal's picture is at most eight times the X screen's size either way (the outputs'

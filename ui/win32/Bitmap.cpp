@@ -41,6 +41,9 @@ Bitmap::~Bitmap() = default;
 Bitmap::Bitmap(Bitmap&&) noexcept = default;
 Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
 
+// The device-dependent bitmap is made ready by its constructor.
+void Bitmap::Prepare() {}
+
 int Bitmap::Width() const noexcept { return native_->width; }
 int Bitmap::Height() const noexcept { return native_->height; }
 std::uint16_t Bitmap::BitsPerPixel() const noexcept { return native_->bitsPerPixel; }

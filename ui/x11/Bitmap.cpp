@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/Error.h"
 #include "ui/x11/Native.h"
@@ -89,6 +90,15 @@ void ScreenImage::ReadScreen(int x, int y) {
     if (!read || trap.Failed()) throw base::Error(base::Failure::ScreenImageNotRead);
 }
 
+void ScreenImage::Touch() {
+    std::memset(image_->data, 0,
+                static_cast<std::size_t>(image_->bytes_per_line) *
+                    static_cast<std::size_t>(image_->height));
+    // Over the wire a read is a whole frame's traffic, and nothing is gained: shared memory only.
+    // What is read is overwritten by the shot.
+    if (segment_) ReadScreen(0, 0);
+}
+
 }  // namespace x11
 
 namespace ui {
@@ -105,6 +115,12 @@ Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
 Bitmap::~Bitmap() = default;
 Bitmap::Bitmap(Bitmap&&) noexcept = default;
 Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
+
+void Bitmap::Prepare() {
+    if (native_->prepared) return;
+    native_->image->Touch();
+    native_->prepared = true;
+}
 
 int Bitmap::Width() const noexcept { return native_->image->Image().width; }
 int Bitmap::Height() const noexcept { return native_->image->Image().height; }

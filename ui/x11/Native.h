@@ -42,6 +42,9 @@ public:
     XImage& Image() const noexcept { return *image_; }
     // Reads the screen's box at (x, y), the image's size, into the image.
     void ReadScreen(int x, int y);
+    // Every page of the image touched by this process and, through a read, by the server: the
+    // first read of a fresh segment costs the server several times a later one.
+    void Touch();
 
 private:
     XImage* image_ = nullptr;
@@ -65,6 +68,7 @@ struct Image::Native {
 struct Bitmap::Native {
     std::optional<x11::ScreenImage> image;
     std::uint16_t bitsPerPixel = 0;
+    bool prepared = false;
 };
 
 struct Canvas::Native {

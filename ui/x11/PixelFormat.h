@@ -34,4 +34,35 @@ std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept;
 // A colour 0xRRGGBB as one pixel of the format, its bytes written at `to` in the format's order.
 void WriteRgb(const PixelFormat& format, std::uint32_t rgb, std::byte* to) noexcept;
 
+// WriteRgb for many pixels of one format: where each channel goes is worked out once.
+class RgbWriter {
+public:
+    explicit RgbWriter(const PixelFormat& format) noexcept;
+
+    // The format's pixel value of 0xRRGGBB.
+    std::uint32_t Pixel(std::uint32_t rgb) const noexcept {
+        return Channel(red_, rgb >> 16 & 0xFF) | Channel(green_, rgb >> 8 & 0xFF) |
+               Channel(blue_, rgb & 0xFF);
+    }
+    void Write(std::uint32_t rgb, std::byte* to) const noexcept;
+    int Bytes() const noexcept { return bytes_; }
+    // Whether a pixel is 0xRRGGBB itself in the machine's own byte order: rows are plain words.
+    bool Native32() const noexcept { return native32_; }
+
+private:
+    struct Placement {
+        int down = 0, up = 0;  // the 8-bit value's shifts: to the mask's width, then into place
+        std::uint64_t mask = 0;
+    };
+    static Placement PlacementOf(unsigned long mask) noexcept;
+    static std::uint32_t Channel(const Placement& p, std::uint32_t value) noexcept {
+        return static_cast<std::uint32_t>((std::uint64_t{value >> p.down} << p.up) & p.mask);
+    }
+
+    Placement red_, green_, blue_;
+    int bytes_;
+    bool msbFirst_;
+    bool native32_;
+};
+
 }  // namespace x11

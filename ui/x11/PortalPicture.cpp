@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "ui/Texts.h"
 #include "ui/TrayPixels.h"
@@ -80,21 +82,50 @@ void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target
     if (from.width <= 0 || from.height <= 0 || destination.width <= 0 || destination.height <= 0) {
         return;
     }
-    const PixelFormat format = FormatOf(target);
-    const auto bytes = static_cast<std::ptrdiff_t>(target.bits_per_pixel / 8);
+    const RgbWriter writer(FormatOf(target));
+    const auto bytes = static_cast<std::ptrdiff_t>(writer.Bytes());
     const int x0 = std::max(destination.left, 0);
     const int x1 = std::min(destination.left + destination.width, target.width);
     const int y0 = std::max(destination.top, 0);
     const int y1 = std::min(destination.top + destination.height, target.height);
+    if (x1 <= x0) return;
+    // The picture's column under each target column, worked out once for every row; at 1:1 it is
+    // a plain run of columns.
+    const bool oneToOne = from.width == destination.width;
+    const int firstColumn = from.left + Scale(x0 - destination.left, from.width, destination.width);
+    std::vector<int> columns;
+    if (!oneToOne) {
+        columns.reserve(static_cast<std::size_t>(x1 - x0));
+        for (int x = x0; x < x1; ++x) {
+            columns.push_back(from.left +
+                              Scale(x - destination.left, from.width, destination.width));
+        }
+    }
+    const auto count = static_cast<std::size_t>(x1 - x0);
     for (int y = y0; y < y1; ++y) {
         const int sy = from.top + Scale(y - destination.top, from.height, destination.height);
         const std::uint32_t* row =
             picture.argb.data() + static_cast<std::ptrdiff_t>(sy) * picture.width;
         auto* to = reinterpret_cast<std::byte*>(target.data) +
-                   static_cast<std::ptrdiff_t>(y) * target.bytes_per_line;
-        for (int x = x0; x < x1; ++x) {
-            const int sx = from.left + Scale(x - destination.left, from.width, destination.width);
-            WriteRgb(format, OverBlack(row[sx]), to + x * bytes);
+                   static_cast<std::ptrdiff_t>(y) * target.bytes_per_line + x0 * bytes;
+        if (oneToOne && writer.Native32()) {
+            // The usual case: the screen's own pixels are 0xRRGGBB words, so the row is the
+            // picture's row over black.
+            const std::uint32_t* in = row + firstColumn;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t pixel = OverBlack(in[i]) & 0xFFFFFF;
+                std::memcpy(to + i * 4, &pixel, 4);
+            }
+        } else if (oneToOne) {
+            for (std::size_t i = 0; i < count; ++i) {
+                writer.Write(OverBlack(row[firstColumn + static_cast<std::ptrdiff_t>(i)]),
+                             to + static_cast<std::ptrdiff_t>(i) * bytes);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                writer.Write(OverBlack(row[columns[i]]),
+                             to + static_cast<std::ptrdiff_t>(i) * bytes);
+            }
         }
     }
 }

@@ -46,6 +46,12 @@ void TForm2::FormKeyDown(ui::KeyCode& key, ui::ShiftState) {
     if (key != ui::keys::F12) return;
     ui::App().MainForm()->Hide();
     Timer1.SetEnabled(true);
+    // The surface is made and readied while the window hides, not in the shot's time. Should
+    // that fail, the tick meets the same failure and reports it as it reports every failed shot.
+    try {
+        capture::PrepareShot(Image2.GetBitmap());
+    } catch (const std::exception&) {
+    }
 }
 
 void TForm2::Image1Click() { Form6->Show(); }
