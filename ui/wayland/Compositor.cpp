@@ -214,7 +214,7 @@ const ext_image_copy_capture_frame_v1_listener kFrameListener{
 
 struct Compositor::State {
     Deadline deadline;
-    Display display;
+    Display display;  // first, so that it goes last
     Registry registry;
     Shm shm;
     XdgOutputManager xdgOutputs;
@@ -314,7 +314,11 @@ struct Compositor::State {
         return *outputs[*chosen];
     }
 
-    CopiedFrame Screencopy(wl_output* output) {
+    CopiedFrame Screencopy(const OutputState& chosen) {
+        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
+        // turned output is left to the portal (whose back end turns it).
+        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
+        wl_output* output = chosen.output.get();
         ScreencopyState state;
         const ScreencopyFrame frame(
             zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, output));
@@ -389,22 +393,18 @@ Compositor::Compositor(Deadline deadline) : state_(std::make_unique<State>()) {
     state_->Roundtrip();  // the outputs' places
 }
 
-Compositor::~Compositor() {
-    if (!state_) return;
-    // Every proxy before the connection that made it.
-    auto display = std::move(state_->display);
-    state_.reset();
-}
+// The state's members go in reverse order: every proxy before the connection that made it.
+Compositor::~Compositor() = default;
 
 const Offered& Compositor::offered() const noexcept { return state_->offered; }
 
 CopiedFrame Compositor::CopyOutput(Copier copier, base::Bounds monitor) {
     if (!state_->shm) throw CopyFailed("no wl_shm");
-    wl_output* output = state_->OutputAt(monitor).output.get();
+    const OutputState& output = state_->OutputAt(monitor);
     switch (copier) {
         case Copier::ImageCopyCapture:
             if (!state_->imageCopy || !state_->sources) break;
-            return state_->ImageCopy(output);
+            return state_->ImageCopy(output.output.get());
         case Copier::Screencopy:
             if (!state_->screencopy) break;
             return state_->Screencopy(output);
