@@ -26,7 +26,9 @@ from xdisplay import Display, wait_until
 pytestmark = linux_only
 
 LOCALE = "ru_RU.UTF-8"
-DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession}
+DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
+            # The primary monitor not at the origin: another output left of it.
+            "sway, two outputs": lambda w, h: WaylandSession(w, h, left=(640, 480))}
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
 
@@ -116,6 +118,7 @@ def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
 # -- on every desktop ---------------------------------------------------------------------------
 
 
+@on("sway", "gnome", "kde")  # with two outputs the portal pictures both
 def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
     """The session itself: what the program relies on, without the program."""
     screen = desktop.bare_screen()
@@ -175,12 +178,12 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, fo
 # -- sway: the compositor's own copy ---------------------------------------------------------
 
 
-@on("sway")
+@on("sway", "sway, two outputs")
 @pytest.mark.parametrize("portal", ["running", "stopped"])
 def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_portal(
         desktop, start, folder, artifacts, request, portal):
-    """sway copies its output itself: the shot is grim's picture pixel for pixel, and needs no
-    portal at all."""
+    """sway copies its output itself: the shot is grim's picture of the primary monitor's output
+    pixel for pixel, and needs no portal at all."""
     if portal == "stopped":
         request.getfixturevalue("portal_stopped")()
     background = desktop.bare_screen()  # grim's picture
