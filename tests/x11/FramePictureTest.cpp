@@ -29,7 +29,8 @@ struct Frame {
     Frame(int width, int height, std::uint32_t format, bool yInvert, const Colour& colour) {
         const int pixel = wayland::BytesPerPixel(format);
         const int stride = width * pixel + 8;
-        bytes.assign(static_cast<std::size_t>(stride * height), std::byte{0x5A});
+        bytes.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height),
+                     std::byte{0x5A});
         for (int y = 0; y < height; ++y) {
             const int stored = yInvert ? height - 1 - y : y;
             for (int x = 0; x < width; ++x) {
@@ -60,7 +61,8 @@ constexpr std::uint32_t kUntouched = 0xEEEEEE;
 struct Surface {
     Surface(int width, int height, PixelFormat format) {
         const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
-        data.assign(static_cast<std::size_t>(bytesPerLine * height), static_cast<char>(0xEE));
+        data.assign(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height),
+                    static_cast<char>(0xEE));
         image.width = width;
         image.height = height;
         image.format = ZPixmap;

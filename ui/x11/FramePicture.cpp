@@ -60,7 +60,8 @@ void PlaceFrame(const wayland::FrameView& frame, base::Bounds monitor, XImage& t
         std::byte* to = rows + static_cast<std::ptrdiff_t>(y) * target.bytes_per_line;
         for (int x = x0; x < x1; ++x) {
             const int sx = from.left + Scale(x - destination.left, from.width, destination.width);
-            WriteRgb(format, wayland::ReadRgb(frame.format, row + sx * pixelBytes), to + x * bytes);
+            const std::byte* pixel = row + static_cast<std::ptrdiff_t>(sx) * pixelBytes;
+            WriteRgb(format, wayland::ReadRgb(frame.format, pixel), to + x * bytes);
         }
     }
 }
