@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Figures of the native build under Wayland, printed as a table with the goal beside them: on
 one headless sway session (tests/e2e/wayland.py), the real program's F12 -> file complete, which
-there goes through the desktop portal, alternated in one run with grim writing the same output as
-PNG. Figures, not a test: nothing here passes or fails.
+there copies the output from sway itself (wlr-screencopy), alternated in one run with grim writing
+the same output as PNG. Figures, not a test: nothing here passes or fails.
 
-    /usr/bin/python3 tests/bench/native_wayland.py [--rounds 7] [--size 1920x1080]
+    /usr/bin/python3 tests/bench/native_wayland.py [--rounds 7] [--size 1920x1080] [--exe PATH]
+
+--exe measures another build of the program (an older one, through the portal, say).
 
 The program and grim both run as the session's user, the program on sway's Xwayland display,
 as the end-to-end tests start it. The file is complete when inotify reports it closed after
@@ -41,12 +43,12 @@ def grim_run(session: WaylandSession, path: Path) -> float:
     return time.monotonic() - start
 
 
-def measure(session: WaylandSession, rounds: int) -> dict[str, list[float]]:
+def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str, list[float]]:
     """Seconds of each round: the program's F12 -> file, then grim; one round first uncounted,
     which starts what the portal starts on its first call."""
     locales = TOP / "build/locales"
     ensure_locale(locales, LOCALE)
-    exe, places = session.install(TOP / "build/linux/bin" / TITLE, locales, LOCALE)
+    exe, places = session.install(program_exe, locales, LOCALE)
     # The session's folder is removed with it, and whatever is left in these.
     shots = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
     others = session.give(Path(tempfile.mkdtemp(prefix="grim-", dir=session.folder)))
@@ -63,7 +65,7 @@ def measure(session: WaylandSession, rounds: int) -> dict[str, list[float]]:
                 pressed = keyboard.press_f12()
                 f12 = closed.wait() - pressed
                 window.wait_viewable()
-                # The program removes the portal's picture last: then it is done.
+                # Through the portal, the program removes its picture last: then it is done.
                 wait_until(lambda: not PORTAL_PICTURE.exists(), 30, "the portal's picture gone")
                 grim = grim_run(session, others / "shot.png")
                 if program.error_texts():
@@ -85,27 +87,28 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--size", default="1920x1080", help="the session's output")
     parser.add_argument("--rounds", type=int, default=7, help="rounds of F12 and grim")
+    parser.add_argument("--exe", type=Path, default=TOP / "build/linux/bin" / TITLE,
+                        help="the program to measure")
     args = parser.parse_args()
     width, height = (int(n) for n in args.size.lower().split("x"))
 
     with WaylandSession(width, height) as session:
-        runs = measure(session, args.rounds)
+        runs = measure(session, args.rounds, args.exe)
 
     f12 = median_ms(runs["F12 -> file"])
     capture = median_ms([t - HIDE_MS / 1000 for t in runs["F12 -> file"]])
     grim = median_ms(runs["grim"])
     ratio = capture / grim
     table = Table()
-    table.add("F12 -> file complete, real program (through the portal)", f"{f12:.1f} ms")
+    table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
     table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
     table.add("grim, PNG (process start -> end)", f"{grim:.1f} ms")
     table.add("  capture part / grim", f"{ratio:.2f}x", f"<= {GOAL}x", ratio <= GOAL)
     table.print(f"Native build under Wayland (headless sway, Xwayland, the desktop portal), "
                 f"output {width}x{height}: medians of {args.rounds} rounds, F12 and grim "
                 f"alternating, after one uncounted")
-    print("  (the portal's wlroots back end runs grim itself for the picture, PNG to /tmp: the "
-          "capture part holds one grim run, the D-Bus round trip, reading the PNG and writing "
-          "the BMP)")
+    print("  (the program copies the output from sway into shared memory and writes the BMP; an "
+          "older build asks the portal, whose wlroots back end runs grim itself, PNG to /tmp)")
     return 0
 
 

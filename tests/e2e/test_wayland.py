@@ -1,9 +1,10 @@
-"""The native build in a Wayland session: an X client there sees no screen, so F12 asks the
-desktop portal for the picture. The module runs its own headless sessions, one desktop after the
-other: sway (wayland.py), GNOME Shell (gnome.py) and KWin (kde.py), each with its Xwayland, the
-portal and its back ends; the program runs as the session's user on the desktop's Xwayland
-display. What every desktop does the same is one test for all of them; GNOME's question to the
-user and KDE's missing picture folder have their own."""
+"""The native build in a Wayland session: an X client there sees no screen, so F12 takes the
+picture from the compositor where it offers its own copy (sway: wlr-screencopy), else from the
+desktop portal. The module runs its own headless sessions, one desktop after the other: sway
+(wayland.py; once more with a second output), GNOME Shell (gnome.py) and KWin (kde.py), each with
+its Xwayland, the portal and its back ends; the program runs as the session's user on the
+desktop's Xwayland display. What every desktop does the same is one test for all of them; GNOME's
+question to the user and KDE's missing picture folder have their own."""
 
 from __future__ import annotations
 
@@ -25,7 +26,9 @@ from xdisplay import Display, wait_until
 pytestmark = linux_only
 
 LOCALE = "ru_RU.UTF-8"
-DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession}
+DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
+            # The primary monitor not at the origin: another output left of it.
+            "sway, two outputs": lambda w, h: WaylandSession(w, h, left=(640, 480))}
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
 
@@ -115,6 +118,7 @@ def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
 # -- on every desktop ---------------------------------------------------------------------------
 
 
+@on("sway", "gnome", "kde")  # with two outputs the portal pictures both
 def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
     """The session itself: what the program relies on, without the program."""
     screen = desktop.bare_screen()
@@ -155,6 +159,7 @@ def portal_stopped(desktop):
     desktop.start_portal()
 
 
+@on("gnome", "kde")
 @pytest.mark.parametrize("stopped", ["before the program starts", "while it runs"])
 def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, folder,
                                                     portal_stopped, stopped):
@@ -168,6 +173,32 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, fo
     window.activate()
     xwayland.key("F12")
     assert_one_error_box(program, window, g, folder, desktop)
+
+
+# -- sway: the compositor's own copy ---------------------------------------------------------
+
+
+@on("sway", "sway, two outputs")
+@pytest.mark.parametrize("portal", ["running", "stopped"])
+def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_portal(
+        desktop, start, folder, artifacts, request, portal):
+    """sway copies its output itself: the shot is grim's picture of the primary monitor's output
+    pixel for pixel, and needs no portal at all."""
+    if portal == "stopped":
+        request.getfixturevalue("portal_stopped")()
+    background = desktop.bare_screen()  # grim's picture
+    program, window = start()
+    g = window.geometry()
+
+    path, pressed, seen = press_for_shot(window, folder,
+                                         size=bmp_size(desktop.width, desktop.height, 32))
+    shot_base(path.name, LOCALE, pressed, seen)
+    assert_back_at(window, g)
+    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
+    assert program.error_texts() == []
+    assert desktop.portal_pictures() == set()
+    assert_still(folder, {path})
+    assert program.running()
 
 
 # -- GNOME: the screenshot permission, and the shell's question when there is none ------------

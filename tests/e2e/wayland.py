@@ -36,14 +36,23 @@ exec printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nSWAYSOCK=%s\\n' "$WAYLAND_DISPLAY
 """
 
 
+# The main output of a session with a second one beside it (sway names its headless outputs in
+# the order it makes them).
+MAIN_OUTPUT, LEFT_OUTPUT = "HEADLESS-1", "HEADLESS-2"
+
+
 class WaylandSession(WaylandDesktop):
     """sway's session. What sway spawned, Xwayland and swaybg, is stopped with it (sway leaves
-    them running when it ends)."""
+    them running when it ends). With ``left`` (width, height), a second output lies left of the
+    main one, which then starts at x = that width: Xwayland's first RandR monitor, which the
+    program takes for the primary, is still the main output. ``screen`` is the main output."""
 
     NAME = "wayland"
     CURRENT_DESKTOP = "sway"
 
-    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30):
+    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30,
+                 left: tuple[int, int] | None = None):
+        self.left = left
         self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
                                      0o600)
         fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
@@ -69,19 +78,28 @@ class WaylandSession(WaylandDesktop):
     def _start_sway(self) -> None:
         found = self.runtime / "sway.env"
         config = self.folder / "sway.conf"
-        self._readable(config, SWAY_CONFIG.format(width=self.width, height=self.height,
-                                                  background=self.background_file,
-                                                  found=found))
+        text = SWAY_CONFIG.format(width=self.width, height=self.height,
+                                  background=self.background_file, found=found)
+        outputs = [(self.width, self.height)]
+        if self.left:
+            left_width, left_height = self.left
+            text = text.replace(
+                "output * resolution {0}x{1} position 0 0".format(self.width, self.height),
+                f"output {LEFT_OUTPUT} resolution {left_width}x{left_height} position 0 0\n"
+                f"output {MAIN_OUTPUT} resolution {self.width}x{self.height} "
+                f"position {left_width} 0")
+            outputs.append(self.left)
+        self._readable(config, text)
         env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": "1"}
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
         self._spawn("sway", ["sway", "--config", str(config)], env)
         self._until("sway", found.exists, "sway to start")
         values = dict(line.split("=", 1) for line in found.read_text().splitlines())
         self.wayland_display, self.display = values["WAYLAND_DISPLAY"], values["DISPLAY"]
         self.swaysock = values["SWAYSOCK"]
-        self._until("sway", lambda: self.outputs() == [(self.width, self.height)],
-                    f"sway's output at {self.width}x{self.height}")
+        self._until("sway", lambda: sorted(self.outputs()) == sorted(outputs),
+                    f"sway's outputs at {outputs}")
         # Xwayland starts on the first connection, and lets in only the user's clients: the
         # tests, as root, look at the program's windows and press keys there.
         self.run("xhost", f"+si:localuser:{pwd.getpwuid(os.getuid()).pw_name}")
@@ -101,11 +119,11 @@ class WaylandSession(WaylandDesktop):
                 if o.get("active")]
 
     def grim(self) -> numpy.ndarray:
-        """The whole output as the compositor shows it, as an RGB array."""
+        """The main output as the compositor shows it, as an RGB array."""
         from PIL import Image
         path = self.tmp / "grim.png"
         try:
-            self.run("grim", "-t", "png", str(path))
+            self.run("grim", "-t", "png", *(["-o", MAIN_OUTPUT] if self.left else []), str(path))
             with Image.open(path) as picture:
                 return numpy.asarray(picture.convert("RGB"))
         finally:

@@ -56,9 +56,10 @@ public:
 }  // namespace
 
 ScreenSource& ScreenSource::OfSession() {
-    // Under Wayland X shows only black: the desktop's portal gives the picture instead.
+    // Under Wayland X shows only black: the compositor or the desktop's portal gives the picture
+    // instead.
     static const std::unique_ptr<ScreenSource> source =
-        x11::WaylandSession() ? x11::PortalScreen() : std::make_unique<XScreen>();
+        x11::WaylandSession() ? x11::WaylandScreen() : std::make_unique<XScreen>();
     return *source;
 }
 

@@ -10,6 +10,8 @@
 #include "ui/freedesktop/FileUri.h"
 #include "ui/freedesktop/Portal.h"
 #include "ui/freedesktop/PortalFile.h"
+#include "ui/wayland/Compositor.h"
+#include "ui/x11/FramePicture.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PortalPicture.h"
 #include "ui/x11/PrimaryMonitor.h"
@@ -21,6 +23,9 @@ namespace {
 
 // The desktop may ask the user the first time; past this nobody is answering.
 constexpr std::chrono::seconds kPortalLimit{30};
+// The compositor copies a frame in milliseconds and asks nobody: past this it is stuck, and the
+// portal gets its turn.
+constexpr std::chrono::seconds kCompositorLimit{3};
 
 }  // namespace
 
@@ -71,8 +76,63 @@ private:
     std::optional<Picture> picture_;
 };
 
+// The compositor's own copy of the primary monitor's output where it offers one (wlroots
+// desktops); the portal's picture where it offers none, and for a shot whose copy it refused or
+// failed.
+class WaylandScreenSource final : public ui::ScreenSource {
+public:
+    void Await() override {
+        frame_.reset();
+        awaited_ = false;
+        const base::Bounds monitor = PrimaryMonitor();
+        std::optional<wayland::Compositor> compositor;
+        wayland::Offered offered;
+        try {
+            compositor.emplace(std::chrono::steady_clock::now() + kCompositorLimit);
+            offered = compositor->offered();
+        } catch (const wayland::CopyFailed&) {
+            // no display to reach: the portal alone
+        }
+        const std::vector<wayland::Copier> order = wayland::CopyOrder(offered);
+        wayland::FirstThatWorks(order, [&](wayland::Copier copier) {
+            if (copier == wayland::Copier::Portal) {
+                portal_.Await();
+            } else {
+                frame_.emplace(Frame{compositor->CopyOutput(copier, monitor), monitor});
+            }
+        });
+        awaited_ = true;
+    }
+
+    void CopyOnto(ui::Bitmap& surface, base::Bounds destination) override {
+        if (!awaited_) Await();
+        awaited_ = false;  // each picture serves one shot, whatever becomes of it
+        if (!frame_) {
+            portal_.CopyOnto(surface, destination);
+            return;
+        }
+        const Frame frame = std::move(*frame_);
+        frame_.reset();
+        PlaceFrame(frame.copied.view, frame.monitor, surface.GetNative().image->Image(),
+                   destination);
+    }
+
+private:
+    struct Frame {
+        wayland::CopiedFrame copied;
+        base::Bounds monitor;  // of the X screen, when copied
+    };
+    PortalScreenSource portal_;
+    std::optional<Frame> frame_;
+    bool awaited_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<ui::ScreenSource> PortalScreen() { return std::make_unique<PortalScreenSource>(); }
+
+std::unique_ptr<ui::ScreenSource> WaylandScreen() {
+    return std::make_unique<WaylandScreenSource>();
+}
 
 }  // namespace x11

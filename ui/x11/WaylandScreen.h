@@ -1,6 +1,7 @@
 #pragma once
 // The screen of a Wayland desktop, where an X client (under Xwayland) sees only black: its
-// picture comes from the desktop's portal instead.
+// picture comes from the compositor's own copy where it offers one, else from the desktop's
+// portal.
 #include <memory>
 
 #include "ui/ScreenSource.h"
@@ -16,5 +17,9 @@ bool WaylandSession() noexcept;
 // The screen as the portal pictures it: Await asks for the picture and reads the portal's file,
 // deleting it; CopyOnto places the primary monitor's part of it.
 std::unique_ptr<ui::ScreenSource> PortalScreen();
+
+// The compositor's copy of the primary monitor's output where it offers ext-image-copy-capture or
+// wlr-screencopy, else, or when it refuses or fails the copy, the portal's picture.
+std::unique_ptr<ui::ScreenSource> WaylandScreen();
 
 }  // namespace x11

@@ -1,0 +1,416 @@
+#include "ui/wayland/Compositor.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "ext-image-capture-source-v1-client.h"
+#include "ext-image-copy-capture-v1-client.h"
+#include "ui/wayland/OutputChoice.h"
+#include "wlr-screencopy-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
+
+namespace wayland {
+
+namespace {
+
+using XdgOutputManager = Proxy<zxdg_output_manager_v1, zxdg_output_manager_v1_destroy>;
+using XdgOutput = Proxy<zxdg_output_v1, zxdg_output_v1_destroy>;
+using ScreencopyManager = Proxy<zwlr_screencopy_manager_v1, zwlr_screencopy_manager_v1_destroy>;
+using ScreencopyFrame = Proxy<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy>;
+using SourceManager = Proxy<ext_output_image_capture_source_manager_v1,
+                            ext_output_image_capture_source_manager_v1_destroy>;
+using Source = Proxy<ext_image_capture_source_v1, ext_image_capture_source_v1_destroy>;
+using CopyManager =
+    Proxy<ext_image_copy_capture_manager_v1, ext_image_copy_capture_manager_v1_destroy>;
+using CopySession =
+    Proxy<ext_image_copy_capture_session_v1, ext_image_copy_capture_session_v1_destroy>;
+using CopyFrame = Proxy<ext_image_copy_capture_frame_v1, ext_image_copy_capture_frame_v1_destroy>;
+
+// The formats asked for, best first: those a 32-bit X screen holds as they are.
+constexpr std::array kPreferred{shm::kXrgb8888, shm::kArgb8888, shm::kXbgr8888, shm::kAbgr8888,
+                                shm::kRgb888,   shm::kBgr888,   shm::kRgb565};
+
+int Rank(std::uint32_t format) {
+    const auto* found = std::find(kPreferred.begin(), kPreferred.end(), format);
+    return static_cast<int>(found - kPreferred.begin());
+}
+
+bool Turned(std::int32_t transform) noexcept {
+    return transform % 2 == 1;  // 90° and 270°, flipped or not
+}
+
+struct OutputState {
+    Output output;
+    XdgOutput xdg;
+    // Where wl_output places it: its corner and current mode, in buffer pixels.
+    int x = 0, y = 0, modeWidth = 0, modeHeight = 0, scale = 1;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
+    // Where the desktop lays it out (xdg-output): what Xwayland's RandR shows.
+    bool laidOut = false;
+    base::Bounds logical;
+
+    base::Bounds Box() const {
+        if (laidOut) return logical;
+        const int scaleBy = std::max(scale, 1);
+        int width = modeWidth / scaleBy, height = modeHeight / scaleBy;
+        if (Turned(transform)) std::swap(width, height);
+        return {x, y, width, height};
+    }
+};
+
+const wl_output_listener kOutputListener{
+    .geometry =
+        [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+           std::int32_t, const char*, const char*, std::int32_t transform) {
+            auto& state = *static_cast<OutputState*>(data);
+            state.x = x;
+            state.y = y;
+            state.transform = transform;
+        },
+    .mode =
+        [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+           std::int32_t) {
+            if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+            auto& state = *static_cast<OutputState*>(data);
+            state.modeWidth = width;
+            state.modeHeight = height;
+        },
+    .done = [](void*, wl_output*) {},
+    .scale = [](void* data, wl_output*,
+                std::int32_t factor) { static_cast<OutputState*>(data)->scale = factor; },
+    .name = [](void*, wl_output*, const char*) {},
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener kXdgOutputListener{
+    .logical_position =
+        [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+            auto& state = *static_cast<OutputState*>(data);
+            state.logical.left = x;
+            state.logical.top = y;
+            state.laidOut = true;
+        },
+    .logical_size =
+        [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+            auto& state = *static_cast<OutputState*>(data);
+            state.logical.width = width;
+            state.logical.height = height;
+            state.laidOut = true;
+        },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+const wl_callback_listener kDoneListener{
+    .done = [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
+};
+
+// What the wlroots copy has said of its frame so far.
+struct ScreencopyState {
+    std::uint32_t format = 0;
+    int width = 0, height = 0, stride = 0;
+    bool haveBuffer = false, buffersListed = false, yInvert = false, ready = false, failed = false;
+};
+
+const zwlr_screencopy_frame_v1_listener kScreencopyListener{
+    .buffer =
+        [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
+           std::uint32_t height, std::uint32_t stride) {
+            auto& state = *static_cast<ScreencopyState*>(data);
+            if (BytesPerPixel(format) == 0) return;
+            if (state.haveBuffer && Rank(format) >= Rank(state.format)) return;
+            state.format = format;
+            state.width = static_cast<int>(std::min<std::uint32_t>(width, 1 << 16));
+            state.height = static_cast<int>(std::min<std::uint32_t>(height, 1 << 16));
+            state.stride = static_cast<int>(std::min<std::uint32_t>(stride, 1 << 20));
+            state.haveBuffer = true;
+        },
+    .flags =
+        [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+            static_cast<ScreencopyState*>(data)->yInvert =
+                (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+        },
+    .ready = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                std::uint32_t) { static_cast<ScreencopyState*>(data)->ready = true; },
+    .failed = [](void* data,
+                 zwlr_screencopy_frame_v1*) { static_cast<ScreencopyState*>(data)->failed = true; },
+    .damage = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t) {},
+    .linux_dmabuf = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                       std::uint32_t) {},
+    .buffer_done =
+        [](void* data, zwlr_screencopy_frame_v1*) {
+            static_cast<ScreencopyState*>(data)->buffersListed = true;
+        },
+};
+
+// What the ext copy's session and frame have said so far.
+struct ImageCopyState {
+    int width = 0, height = 0;
+    std::uint32_t format = 0;
+    bool haveFormat = false, constraintsDone = false, stopped = false;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
+    bool ready = false, failed = false;
+    std::uint32_t reason = 0;
+};
+
+const ext_image_copy_capture_session_v1_listener kSessionListener{
+    .buffer_size =
+        [](void* data, ext_image_copy_capture_session_v1*, std::uint32_t width,
+           std::uint32_t height) {
+            auto& state = *static_cast<ImageCopyState*>(data);
+            state.width = static_cast<int>(std::min<std::uint32_t>(width, 1 << 16));
+            state.height = static_cast<int>(std::min<std::uint32_t>(height, 1 << 16));
+        },
+    .shm_format =
+        [](void* data, ext_image_copy_capture_session_v1*, std::uint32_t format) {
+            auto& state = *static_cast<ImageCopyState*>(data);
+            if (BytesPerPixel(format) == 0) return;
+            if (state.haveFormat && Rank(format) >= Rank(state.format)) return;
+            state.format = format;
+            state.haveFormat = true;
+        },
+    .dmabuf_device = [](void*, ext_image_copy_capture_session_v1*, wl_array*) {},
+    .dmabuf_format = [](void*, ext_image_copy_capture_session_v1*, std::uint32_t, wl_array*) {},
+    .done =
+        [](void* data, ext_image_copy_capture_session_v1*) {
+            static_cast<ImageCopyState*>(data)->constraintsDone = true;
+        },
+    .stopped =
+        [](void* data, ext_image_copy_capture_session_v1*) {
+            static_cast<ImageCopyState*>(data)->stopped = true;
+        },
+};
+
+const ext_image_copy_capture_frame_v1_listener kFrameListener{
+    .transform =
+        [](void* data, ext_image_copy_capture_frame_v1*, std::uint32_t transform) {
+            static_cast<ImageCopyState*>(data)->transform = static_cast<std::int32_t>(transform);
+        },
+    .damage = [](void*, ext_image_copy_capture_frame_v1*, std::int32_t, std::int32_t, std::int32_t,
+                 std::int32_t) {},
+    .presentation_time = [](void*, ext_image_copy_capture_frame_v1*, std::uint32_t, std::uint32_t,
+                            std::uint32_t) {},
+    .ready =
+        [](void* data, ext_image_copy_capture_frame_v1*) {
+            static_cast<ImageCopyState*>(data)->ready = true;
+        },
+    .failed =
+        [](void* data, ext_image_copy_capture_frame_v1*, std::uint32_t reason) {
+            auto& state = *static_cast<ImageCopyState*>(data);
+            state.failed = true;
+            state.reason = reason;
+        },
+};
+
+}  // namespace
+
+struct Compositor::State {
+    Deadline deadline;
+    Display display;  // first, so that it goes last
+    Registry registry;
+    Shm shm;
+    XdgOutputManager xdgOutputs;
+    ScreencopyManager screencopy;
+    SourceManager sources;
+    CopyManager imageCopy;
+    std::vector<std::unique_ptr<OutputState>> outputs;  // listeners point at them: never moved
+    Offered offered;
+
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version) {
+        auto& self = *static_cast<State*>(data);
+        const std::string_view what(interface);
+        const auto bind = [&](const wl_interface* type, std::uint32_t most) {
+            return wl_registry_bind(registry, name, type, std::min(version, most));
+        };
+        if (what == wl_shm_interface.name && !self.shm) {
+            self.shm.reset(static_cast<wl_shm*>(bind(&wl_shm_interface, 1)));
+        } else if (what == wl_output_interface.name) {
+            auto output = std::make_unique<OutputState>();
+            output->output.reset(static_cast<wl_output*>(bind(&wl_output_interface, 4)));
+            wl_output_add_listener(output->output.get(), &kOutputListener, output.get());
+            self.outputs.push_back(std::move(output));
+        } else if (what == zxdg_output_manager_v1_interface.name && !self.xdgOutputs) {
+            self.xdgOutputs.reset(
+                static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3)));
+        } else if (what == zwlr_screencopy_manager_v1_interface.name && !self.screencopy) {
+            self.screencopy.reset(static_cast<zwlr_screencopy_manager_v1*>(
+                bind(&zwlr_screencopy_manager_v1_interface, 3)));
+            self.offered.screencopy = true;
+        } else if (what == ext_output_image_capture_source_manager_v1_interface.name &&
+                   !self.sources) {
+            self.sources.reset(static_cast<ext_output_image_capture_source_manager_v1*>(
+                bind(&ext_output_image_capture_source_manager_v1_interface, 1)));
+            self.offered.outputCaptureSource = true;
+        } else if (what == ext_image_copy_capture_manager_v1_interface.name && !self.imageCopy) {
+            self.imageCopy.reset(static_cast<ext_image_copy_capture_manager_v1*>(
+                bind(&ext_image_copy_capture_manager_v1_interface, 1)));
+            self.offered.imageCopyCapture = true;
+        }
+    }
+
+    static constexpr wl_registry_listener kRegistryListener{
+        .global = Global,
+        .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+    };
+
+    // Reads and dispatches the compositor's events until `done` turns true, waiting no later
+    // than the deadline: a compositor that stops answering leaves the shot to the portal.
+    template <class Done>
+    void DispatchUntil(Done done) {
+        wl_display* d = display.get();
+        while (!done()) {
+            if (wl_display_prepare_read(d) != 0) {
+                if (wl_display_dispatch_pending(d) < 0) throw CopyFailed("connection lost");
+                continue;
+            }
+            short events = POLLIN;
+            if (wl_display_flush(d) < 0) {
+                if (errno != EAGAIN) {
+                    wl_display_cancel_read(d);
+                    throw CopyFailed("connection lost");
+                }
+                events |= POLLOUT;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                wl_display_cancel_read(d);
+                throw CopyFailed("the compositor did not answer in time");
+            }
+            pollfd watched{wl_display_get_fd(d), events, 0};
+            const int polled = poll(&watched, 1, static_cast<int>(left.count()));
+            if (polled <= 0 || !(watched.revents & POLLIN)) {
+                wl_display_cancel_read(d);
+                if (polled < 0 && errno != EINTR) throw CopyFailed("poll failed");
+                continue;
+            }
+            if (wl_display_read_events(d) < 0 || wl_display_dispatch_pending(d) < 0) {
+                throw CopyFailed("connection lost");
+            }
+        }
+    }
+
+    void Roundtrip() {
+        bool done = false;
+        const Callback sync(wl_display_sync(display.get()));
+        wl_callback_add_listener(sync.get(), &kDoneListener, &done);
+        DispatchUntil([&] { return done; });
+    }
+
+    OutputState& OutputAt(base::Bounds monitor) {
+        std::vector<base::Bounds> boxes;
+        for (const auto& output : outputs) boxes.push_back(output->Box());
+        const std::optional<std::size_t> chosen = ChooseOutput(boxes, monitor);
+        if (!chosen) throw CopyFailed("no output in the primary monitor's place");
+        return *outputs[*chosen];
+    }
+
+    CopiedFrame Screencopy(const OutputState& chosen) {
+        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
+        // turned output is left to the portal (whose back end turns it).
+        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
+        wl_output* output = chosen.output.get();
+        ScreencopyState state;
+        const ScreencopyFrame frame(
+            zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, output));
+        zwlr_screencopy_frame_v1_add_listener(frame.get(), &kScreencopyListener, &state);
+        // Before version 3 the compositor lists no end of the buffer kinds: wl_shm's is the one.
+        const bool listsAll = zwlr_screencopy_frame_v1_get_version(frame.get()) >=
+                              ZWLR_SCREENCOPY_FRAME_V1_BUFFER_DONE_SINCE_VERSION;
+        DispatchUntil(
+            [&] { return state.failed || (listsAll ? state.buffersListed : state.haveBuffer); });
+        if (state.failed) throw CopyFailed("the compositor failed the copy");
+        if (!state.haveBuffer) throw CopyFailed("no shared-memory format the program reads");
+        SharedMemory memory(shm.get(), state.width, state.height, state.stride, state.format);
+        zwlr_screencopy_frame_v1_copy(frame.get(), memory.buffer());
+        DispatchUntil([&] { return state.ready || state.failed; });
+        if (!state.ready) throw CopyFailed("the compositor failed the copy");
+        return Frame(memory, state.width, state.height, state.stride, state.format, state.yInvert);
+    }
+
+    CopiedFrame ImageCopy(wl_output* output) {
+        ImageCopyState state;
+        const Source source(
+            ext_output_image_capture_source_manager_v1_create_source(sources.get(), output));
+        const CopySession session(
+            ext_image_copy_capture_manager_v1_create_session(imageCopy.get(), source.get(), 0));
+        ext_image_copy_capture_session_v1_add_listener(session.get(), &kSessionListener, &state);
+        DispatchUntil([&] { return state.constraintsDone || state.stopped; });
+        if (state.stopped) throw CopyFailed("the compositor stopped the session");
+        if (!state.haveFormat) throw CopyFailed("no shared-memory format the program reads");
+        const int stride = state.width * BytesPerPixel(state.format);
+        SharedMemory memory(shm.get(), state.width, state.height, stride, state.format);
+        const CopyFrame frame(ext_image_copy_capture_session_v1_create_frame(session.get()));
+        ext_image_copy_capture_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
+        ext_image_copy_capture_frame_v1_attach_buffer(frame.get(), memory.buffer());
+        ext_image_copy_capture_frame_v1_damage_buffer(frame.get(), 0, 0, state.width, state.height);
+        ext_image_copy_capture_frame_v1_capture(frame.get());
+        DispatchUntil([&] { return state.ready || state.failed || state.stopped; });
+        if (!state.ready) throw CopyFailed("the compositor failed the copy");
+        // A frame upside down is read bottom first; one turned is left to the portal.
+        if (state.transform != WL_OUTPUT_TRANSFORM_NORMAL &&
+            state.transform != WL_OUTPUT_TRANSFORM_FLIPPED_180) {
+            throw CopyFailed("a turned frame");
+        }
+        return Frame(memory, state.width, state.height, stride, state.format,
+                     state.transform == WL_OUTPUT_TRANSFORM_FLIPPED_180);
+    }
+
+    static CopiedFrame Frame(SharedMemory& memory, int width, int height, int stride,
+                             std::uint32_t format, bool yInvert) {
+        if (static_cast<long long>(width) * BytesPerPixel(format) > stride) {
+            throw CopyFailed("rows longer than their stride");
+        }
+        CopiedFrame copied{memory.TakeMapping(), {}};
+        copied.view = {copied.memory.bytes(), width, height, stride, format, yInvert};
+        return copied;
+    }
+};
+
+Compositor::Compositor(Deadline deadline) : state_(std::make_unique<State>()) {
+    state_->deadline = deadline;
+    state_->display.reset(wl_display_connect(nullptr));
+    if (!state_->display) throw CopyFailed("no Wayland display to connect to");
+    state_->registry.reset(wl_display_get_registry(state_->display.get()));
+    wl_registry_add_listener(state_->registry.get(), &State::kRegistryListener, state_.get());
+    state_->Roundtrip();  // the globals
+    if (state_->xdgOutputs) {
+        for (auto& output : state_->outputs) {
+            output->xdg.reset(zxdg_output_manager_v1_get_xdg_output(state_->xdgOutputs.get(),
+                                                                    output->output.get()));
+            zxdg_output_v1_add_listener(output->xdg.get(), &kXdgOutputListener, output.get());
+        }
+    }
+    state_->Roundtrip();  // the outputs' places
+}
+
+// The state's members go in reverse order: every proxy before the connection that made it.
+Compositor::~Compositor() = default;
+
+const Offered& Compositor::offered() const noexcept { return state_->offered; }
+
+CopiedFrame Compositor::CopyOutput(Copier copier, base::Bounds monitor) {
+    if (!state_->shm) throw CopyFailed("no wl_shm");
+    const OutputState& output = state_->OutputAt(monitor);
+    switch (copier) {
+        case Copier::ImageCopyCapture:
+            if (!state_->imageCopy || !state_->sources) break;
+            return state_->ImageCopy(output.output.get());
+        case Copier::Screencopy:
+            if (!state_->screencopy) break;
+            return state_->Screencopy(output);
+        case Copier::Portal: break;
+    }
+    throw CopyFailed("not offered");
+}
+
+}  // namespace wayland
