@@ -2,7 +2,8 @@
 """Figures of the native build under Wayland, printed as a table with the goal beside them: on
 one headless sway session (tests/e2e/wayland.py), the real program's F12 -> file complete, which
 there copies the output from sway itself (wlr-screencopy), alternated in one run with grim writing
-the same output as PNG. Figures, not a test: nothing here passes or fails.
+the same output as PNG and as PPM (no compression: the least a one-shot tool does). Ratios first,
+then the figures, after the machine. Figures, not a test: nothing here passes or fails.
 
     /usr/bin/python3 tests/bench/native_wayland.py [--rounds 7] [--size 1920x1080] [--exe PATH]
 
@@ -22,7 +23,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from native import HIDE_MS, TOP, ClosedFiles, Keyboard, Table, median_ms
+from native import HIDE_MS, TOP, ClosedFiles, Keyboard, Table, machine, median_ms
 
 # native.py has put tests/e2e on the path.
 from locales import ensure_locale  # noqa: E402
@@ -31,13 +32,14 @@ from wayland import PORTAL_PICTURE, WaylandSession  # noqa: E402
 from xdisplay import Display, wait_until  # noqa: E402
 
 LOCALE = "ru_RU.UTF-8"
-GOAL = 1.5  # the capture part against grim's one-shot time
+GOAL = 1.0  # the capture part against grim writing PPM, as a whole process
+GRIMS = {"grim, PNG": "png", "grim, PPM": "ppm"}
 
 
-def grim_run(session: WaylandSession, path: Path) -> float:
-    """Seconds from fork+exec of grim, as the session's user, to its end, its PNG written."""
+def grim_run(session: WaylandSession, kind: str, path: Path) -> float:
+    """Seconds from fork+exec of grim, as the session's user, to its end, its file written."""
     start = time.monotonic()
-    subprocess.run(["grim", "-t", "png", str(path)], env=session.env, cwd=session.home,
+    subprocess.run(["grim", "-t", kind, str(path)], env=session.env, cwd=session.home,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True, **session.as_user())
     return time.monotonic() - start
@@ -52,7 +54,7 @@ def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str
     # The session's folder is removed with it, and whatever is left in these.
     shots = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
     others = session.give(Path(tempfile.mkdtemp(prefix="grim-", dir=session.folder)))
-    runs: dict[str, list[float]] = {"F12 -> file": [], "grim": []}
+    runs: dict[str, list[float]] = {"F12 -> file": [], **{name: [] for name in GRIMS}}
     with Display(attach=session.display) as xwayland:
         closed = ClosedFiles(shots)
         keyboard = Keyboard(xwayland)
@@ -67,7 +69,8 @@ def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str
                 window.wait_viewable()
                 # Through the portal, the program removes its picture last: then it is done.
                 wait_until(lambda: not PORTAL_PICTURE.exists(), 30, "the portal's picture gone")
-                grim = grim_run(session, others / "shot.png")
+                grims = {name: grim_run(session, kind, others / f"shot.{kind}")
+                         for name, kind in GRIMS.items()}
                 if program.error_texts():
                     raise RuntimeError(f"the program showed {program.error_texts()}")
                 for folder in (shots, others):
@@ -75,7 +78,8 @@ def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str
                         file.unlink()
                 if round_:
                     runs["F12 -> file"].append(f12)
-                    runs["grim"].append(grim)
+                    for name, seconds in grims.items():
+                        runs[name].append(seconds)
         finally:
             program.stop()
             keyboard.close()
@@ -97,16 +101,22 @@ def main() -> int:
 
     f12 = median_ms(runs["F12 -> file"])
     capture = median_ms([t - HIDE_MS / 1000 for t in runs["F12 -> file"]])
-    grim = median_ms(runs["grim"])
-    ratio = capture / grim
+    print(f"\nNative build under Wayland (headless sway, Xwayland), output {width}x{height}: "
+          f"medians of {args.rounds} rounds, F12 and each grim in turn, after one uncounted")
+    print(f"  measured on: {machine()}")
+    ratios = Table()
+    for name in GRIMS:
+        ratio = capture / median_ms(runs[name])
+        goal = name == "grim, PPM"
+        ratios.add(f"capture part / {name} as a process", f"{ratio:.2f}x",
+                   f"<= {GOAL}x" if goal else "", ratio <= GOAL if goal else None)
+    ratios.print("Ratios")
     table = Table()
     table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
     table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
-    table.add("grim, PNG (process start -> end)", f"{grim:.1f} ms")
-    table.add("  capture part / grim", f"{ratio:.2f}x", f"<= {GOAL}x", ratio <= GOAL)
-    table.print(f"Native build under Wayland (headless sway, Xwayland, the desktop portal), "
-                f"output {width}x{height}: medians of {args.rounds} rounds, F12 and grim "
-                f"alternating, after one uncounted")
+    for name in GRIMS:
+        table.add(f"{name} (process start -> end)", f"{median_ms(runs[name]):.1f} ms")
+    table.print("Figures")
     print("  (the program copies the output from sway into shared memory and writes the BMP; an "
           "older build asks the portal, whose wlroots back end runs grim itself, PNG to /tmp)")
     return 0
