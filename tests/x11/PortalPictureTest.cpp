@@ -248,16 +248,18 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
                         b.from.left + (x - b.destination.left) * b.from.width / b.destination.width;
                     const int sy =
                         b.from.top + (y - b.destination.top) * b.from.height / b.destination.height;
-                    const std::uint32_t
-                        c = picture.argb[static_cast<std::size_t>(sy * picture.width + sx)],
-                        alpha = c >> 24;
+                    const std::size_t at =
+                        static_cast<std::size_t>(sy) * static_cast<std::size_t>(picture.width) +
+                        static_cast<std::size_t>(sx);
+                    const std::uint32_t c = picture.argb[at], alpha = c >> 24;
                     std::uint32_t rgb = 0;
                     for (const int shift : {16, 8, 0}) {
                         rgb |= ((c >> shift & 0xFF) * alpha + 127) / 255 << shift;
                     }
                     WriteRgb(f.format, rgb,
                              reinterpret_cast<std::byte*>(expected.data.data()) +
-                                 y * expected.image.bytes_per_line + x * bytes);
+                                 static_cast<std::ptrdiff_t>(y) * expected.image.bytes_per_line +
+                                 static_cast<std::ptrdiff_t>(x) * bytes);
                 }
             }
             EXPECT_EQ(surface.data, expected.data);
