@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/x11/Surface.h"
 #include "ui/wayland/Frame.h"
 #include "ui/x11/FramePicture.h"
 #include "ui/x11/PixelFormat.h"
@@ -16,7 +17,6 @@ namespace x11 {
 namespace {
 
 namespace shm = wayland::shm;
-using Colour = std::function<std::uint32_t(int x, int y)>;  // 0xRRGGBB
 
 std::uint32_t Pattern(int x, int y) {
     return static_cast<std::uint32_t>(10 + 20 * x) << 16 |
@@ -55,60 +55,7 @@ struct Frame {
     wayland::FrameView view;
 };
 
-constexpr std::uint32_t kUntouched = 0xEEEEEE;
-
-// A ZPixmap image, rows padded to 32 bits, every byte preset to 0xEE.
-struct Surface {
-    Surface(int width, int height, PixelFormat format) {
-        const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
-        data.assign(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height),
-                    static_cast<char>(0xEE));
-        image.width = width;
-        image.height = height;
-        image.format = ZPixmap;
-        image.data = data.data();
-        image.byte_order = format.mostSignificantFirst ? MSBFirst : LSBFirst;
-        image.bits_per_pixel = format.bitsPerPixel;
-        image.bytes_per_line = bytesPerLine;
-        image.red_mask = format.redMask;
-        image.green_mask = format.greenMask;
-        image.blue_mask = format.blueMask;
-    }
-
-    // The pixel as 0xRRGGBB, read as the BMP file is written.
-    std::uint32_t Rgb(int x, int y) const {
-        const PixelFormat format = FormatOf(image);
-        std::vector<std::byte> row(static_cast<std::size_t>(image.width) * 4);
-        ToDibRow(format,
-                 reinterpret_cast<const std::byte*>(data.data()) +
-                     static_cast<std::ptrdiff_t>(y) * image.bytes_per_line,
-                 image.width, row.data());
-        if (format.bitsPerPixel == 16) {
-            const auto at = static_cast<std::size_t>(x) * 2;
-            const unsigned v =
-                std::to_integer<unsigned>(row[at]) | std::to_integer<unsigned>(row[at + 1]) << 8;
-            return (v >> 10 & 0x1F) << 19 | (v >> 5 & 0x1F) << 11 | (v & 0x1F) << 3;
-        }
-        const auto at = static_cast<std::size_t>(x * format.bitsPerPixel / 8);
-        return std::to_integer<std::uint32_t>(row[at + 2]) << 16 |
-               std::to_integer<std::uint32_t>(row[at + 1]) << 8 |
-               std::to_integer<std::uint32_t>(row[at]);
-    }
-
-    void Expect(const Colour& expected) const {
-        const std::uint32_t kept = image.bits_per_pixel == 16 ? 0xF8F8F8 : 0xFFFFFF;
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                ASSERT_EQ(Rgb(x, y), expected(x, y) & kept) << "at " << x << "," << y;
-            }
-        }
-    }
-
-    std::vector<char> data;
-    XImage image{};
-};
-
-constexpr PixelFormat kPlain32{32, 0xFF0000, 0xFF00, 0xFF, false};
+constexpr std::uint32_t kUntouchedPixel = kUntouched << 16 | kUntouched << 8 | kUntouched;
 
 TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
     const struct {
@@ -138,7 +85,7 @@ TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
                 const Frame frame(5, 3, f.format, inverted, Pattern);
                 Surface surface(5, 3, s.format);
                 PlaceFrame(frame.view, {0, 0, 5, 3}, surface.image, {0, 0, 5, 3});
-                surface.Expect(Pattern);
+                ExpectPixels(surface, Pattern);
             }
         }
     }
@@ -151,8 +98,9 @@ TEST(FramePicture, AtTheMonitorsSizePixelForPixelOntoTheDestinationClippedToTheS
         const Frame frame(5, 3, shm::kXrgb8888, inverted, Pattern);
         Surface surface(6, 3, kPlain32);
         PlaceFrame(frame.view, {1280, 0, 5, 3}, surface.image, {2, 1, 5, 3});
-        surface.Expect(
-            [](int x, int y) { return x >= 2 && y >= 1 ? Pattern(x - 2, y - 1) : kUntouched; });
+        ExpectPixels(surface, [](int x, int y) {
+            return x >= 2 && y >= 1 ? Pattern(x - 2, y - 1) : kUntouchedPixel;
+        });
     }
 }
 
@@ -188,7 +136,7 @@ TEST(FramePicture, AnotherSizeIsStretchedNearestPixel) {
             const Frame frame(c.frameWidth, c.frameHeight, shm::kXrgb8888, inverted, Pattern);
             Surface surface(c.surfaceWidth, c.surfaceHeight, kPlain32);
             PlaceFrame(frame.view, c.monitor, surface.image, c.destination);
-            surface.Expect(c.expected);
+            ExpectPixels(surface, c.expected);
         }
     }
 }
