@@ -91,6 +91,25 @@ def assert_shot_is_the_screen(desktop, picture, screen, artifacts) -> None:
     assert differing == 0, "pixels of the shot differ from the desktop's own picture"
 
 
+def assert_f12_writes_the_screen(desktop, start, folder, artifacts) -> None:
+    """F12 in a program started now writes the screen as it was before its window came (the
+    desktop's own picture), its window comes back, nothing is reported and no portal picture is
+    left behind."""
+    background = desktop.bare_screen()  # the program's window not there yet
+    program, window = start()
+    g = window.geometry()
+
+    path, pressed, seen = press_for_shot(window, folder,
+                                         size=bmp_size(desktop.width, desktop.height, 32))
+    shot_base(path.name, LOCALE, pressed, seen)
+    assert_back_at(window, g)
+    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
+    assert program.error_texts() == []
+    assert desktop.portal_pictures() == set(), "the portal's picture was left behind"
+    assert_still(folder, {path})
+    assert program.running()
+
+
 def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
     """F12 has been pressed: one error box comes, transient for the main window, which is back;
     nothing is written, and the box goes with Return. Its text."""
@@ -136,20 +155,8 @@ def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
 
 def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
         desktop, start, folder, artifacts):
-    background = desktop.bare_screen()  # the program's window not there yet
     assert desktop.portal_pictures() == set()
-    program, window = start()
-    g = window.geometry()
-
-    path, pressed, seen = press_for_shot(window, folder,
-                                         size=bmp_size(desktop.width, desktop.height, 32))
-    shot_base(path.name, LOCALE, pressed, seen)
-    assert_back_at(window, g)
-    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
-    assert program.error_texts() == []
-    assert desktop.portal_pictures() == set(), "the portal's picture was left behind"
-    assert_still(folder, {path})
-    assert program.running()
+    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
 
 
 @pytest.fixture
@@ -186,19 +193,7 @@ def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_
     pixel for pixel, and needs no portal at all."""
     if portal == "stopped":
         request.getfixturevalue("portal_stopped")()
-    background = desktop.bare_screen()  # grim's picture
-    program, window = start()
-    g = window.geometry()
-
-    path, pressed, seen = press_for_shot(window, folder,
-                                         size=bmp_size(desktop.width, desktop.height, 32))
-    shot_base(path.name, LOCALE, pressed, seen)
-    assert_back_at(window, g)
-    assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
-    assert program.error_texts() == []
-    assert desktop.portal_pictures() == set()
-    assert_still(folder, {path})
-    assert program.running()
+    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
 
 
 # -- GNOME: the screenshot permission, and the shell's question when there is none ------------
