@@ -48,6 +48,7 @@ void PrepareShot(ui::Bitmap& surface) {
     const std::size_t size = BandSize(FormatOf(surface, surface.ColourTable()), kBandBytes);
     // Written once, so its pages are in place too.
     if (Band().size() < size) Band().resize(size);
+    ui::ScreenSource::OfSession().Prepare();
 }
 
 void CopyScreen(ui::Bitmap& surface, base::Bounds destination) {

@@ -13,9 +13,9 @@ namespace capture {
 // next to nothing in system calls.
 inline constexpr std::size_t kBandBytes = std::size_t{512} << 10;
 
-// Readies the surface and the file writer's buffer for the shot to come (called at the key, while
-// the window hides): the first shot then costs what later ones do. Nothing is allocated before
-// the first key.
+// Readies the surface, the file writer's buffer and the screen's source for the shot to come
+// (called at the key, while the window hides): the first shot then costs what later ones do, and
+// a shot no more than what must wait for the screen. Nothing is allocated before the first key.
 void PrepareShot(ui::Bitmap& surface);
 
 // Copies the primary screen onto the destination box of the surface, stretched when the two sizes

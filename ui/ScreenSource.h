@@ -15,6 +15,10 @@ public:
     // This session's source, chosen on first use.
     static ScreenSource& OfSession();
 
+    // Readies, ahead of the shot (at the key, while the window hides), what takes time and does
+    // not depend on what the screen shows then. Nothing it does is needed: what fails here, the
+    // shot meets again and reports. Where the screen is read directly, there is nothing to ready.
+    virtual void Prepare() {}
     // Has the picture of the screen ready for the copy. A desktop asked for it takes its time, and
     // may ask the user first: the program's event loop runs meanwhile, painting its windows and
     // ticking its timers. Where the screen is read directly, nothing waits.

@@ -1,13 +1,19 @@
 #!/usr/bin/python3
-"""Figures of the native build under Wayland, printed as a table with the goal beside them: on
+"""Figures of the native build under Wayland, printed as a table with the goals beside them: on
 one headless sway session (tests/e2e/wayland.py), the real program's F12 -> file complete, which
-there copies the output from sway itself (wlr-screencopy), alternated in one run with grim writing
-the same output as PNG and as PPM (no compression: the least a one-shot tool does). Ratios first,
-then the figures, after the machine. Figures, not a test: nothing here passes or fails.
+there copies the output from sway itself (wlr-screencopy), alternated in one run with a second
+instance of the same program that cannot reach sway and so asks the desktop's portal, and with
+grim writing the same output as PNG and as PPM (no compression: the least a one-shot tool does).
+Ratios first, then the figures, after the machine. Figures, not a test: nothing here passes or
+fails.
 
     /usr/bin/python3 tests/bench/native_wayland.py [--rounds 7] [--size 1920x1080] [--exe PATH]
 
---exe measures another build of the program (an older one, through the portal, say).
+--exe measures another build of the program (an older one, say).
+
+The second instance is the same program in the same session, its WAYLAND_DISPLAY naming a socket
+that does not exist (XDG_SESSION_TYPE still says Wayland): it finds no compositor to copy from and
+takes the portal's picture, as on a desktop without a copy protocol.
 
 The program and grim both run as the session's user, the program on sway's Xwayland display,
 as the end-to-end tests start it. The file is complete when inotify reports it closed after
@@ -33,7 +39,11 @@ from xdisplay import Display, wait_until  # noqa: E402
 
 LOCALE = "ru_RU.UTF-8"
 GOAL = 1.0  # the capture part against grim writing PPM, as a whole process
+PORTAL_GOAL = 5.0  # the portal's capture part against the direct copy's
 GRIMS = {"grim, PNG": "png", "grim, PPM": "ppm"}
+DIRECT, PORTAL = "F12 -> file", "F12 -> file, portal"
+# No socket of that name in the session's runtime folder: the connection fails at once.
+NO_COMPOSITOR = "wayland-nowhere"
 
 
 def grim_run(session: WaylandSession, kind: str, path: Path) -> float:
@@ -46,44 +56,57 @@ def grim_run(session: WaylandSession, kind: str, path: Path) -> float:
 
 
 def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str, list[float]]:
-    """Seconds of each round: the program's F12 -> file, then grim; one round first uncounted,
-    which starts what the portal starts on its first call."""
+    """Seconds of each round: the program's F12 -> file on the direct copy, then on the portal,
+    then grim; one round first uncounted, which starts what the portal starts on its first
+    call."""
     locales = TOP / "build/locales"
     ensure_locale(locales, LOCALE)
     exe, places = session.install(program_exe, locales, LOCALE)
     # The session's folder is removed with it, and whatever is left in these.
-    shots = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
+    folders = {kind: session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
+               for kind in (DIRECT, PORTAL)}
     others = session.give(Path(tempfile.mkdtemp(prefix="grim-", dir=session.folder)))
-    runs: dict[str, list[float]] = {"F12 -> file": [], **{name: [] for name in GRIMS}}
+    envs = {DIRECT: session.env,
+            PORTAL: {**session.env, "WAYLAND_DISPLAY": NO_COMPOSITOR,
+                     "XDG_SESSION_TYPE": "wayland"}}
+    runs: dict[str, list[float]] = {DIRECT: [], PORTAL: [], **{name: [] for name in GRIMS}}
     with Display(attach=session.display) as xwayland:
-        closed = ClosedFiles(shots)
+        closed = {kind: ClosedFiles(folder) for kind, folder in folders.items()}
         keyboard = Keyboard(xwayland)
-        program = NativeProgram(exe, xwayland, shots, session.logs, places, locale=LOCALE,
-                                env=session.env, popen=session.as_user())
+        programs = {}
         try:
-            window = program.wait_for_window()
+            for kind in (DIRECT, PORTAL):
+                programs[kind] = NativeProgram(exe, xwayland, folders[kind], session.logs, places,
+                                               locale=LOCALE, env=envs[kind],
+                                               popen=session.as_user())
+            windows = {kind: program.wait_for_window() for kind, program in programs.items()}
             for round_ in range(rounds + 1):
-                window.activate()
-                pressed = keyboard.press_f12()
-                f12 = closed.wait() - pressed
-                window.wait_viewable()
-                # Through the portal, the program removes its picture last: then it is done.
-                wait_until(lambda: not PORTAL_PICTURE.exists(), 30, "the portal's picture gone")
+                shots = {}
+                for kind, window in windows.items():
+                    window.activate()
+                    pressed = keyboard.press_f12()
+                    shots[kind] = closed[kind].wait() - pressed
+                    window.wait_viewable()
+                    # Through the portal, the program removes its picture last: then it is done.
+                    wait_until(lambda: not PORTAL_PICTURE.exists(), 30,
+                               "the portal's picture gone")
                 grims = {name: grim_run(session, kind, others / f"shot.{kind}")
                          for name, kind in GRIMS.items()}
-                if program.error_texts():
-                    raise RuntimeError(f"the program showed {program.error_texts()}")
-                for folder in (shots, others):
+                for program in programs.values():
+                    if program.error_texts():
+                        raise RuntimeError(f"the program showed {program.error_texts()}")
+                for folder in (*folders.values(), others):
                     for file in folder.iterdir():
                         file.unlink()
                 if round_:
-                    runs["F12 -> file"].append(f12)
-                    for name, seconds in grims.items():
+                    for name, seconds in {**shots, **grims}.items():
                         runs[name].append(seconds)
         finally:
-            program.stop()
+            for program in programs.values():
+                program.stop()
             keyboard.close()
-            closed.close()
+            for files in closed.values():
+                files.close()
     return runs
 
 
@@ -99,12 +122,18 @@ def main() -> int:
     with WaylandSession(width, height) as session:
         runs = measure(session, args.rounds, args.exe)
 
-    f12 = median_ms(runs["F12 -> file"])
-    capture = median_ms([t - HIDE_MS / 1000 for t in runs["F12 -> file"]])
+    f12 = median_ms(runs[DIRECT])
+    capture = median_ms([t - HIDE_MS / 1000 for t in runs[DIRECT]])
+    portal_f12 = median_ms(runs[PORTAL])
+    portal = median_ms([t - HIDE_MS / 1000 for t in runs[PORTAL]])
     print(f"\nNative build under Wayland (headless sway, Xwayland), output {width}x{height}: "
-          f"medians of {args.rounds} rounds, F12 and each grim in turn, after one uncounted")
+          f"medians of {args.rounds} rounds, F12 on the direct copy, F12 on the portal and each "
+          f"grim in turn, after one uncounted")
     print(f"  measured on: {machine()}")
     ratios = Table()
+    ratio = portal / capture
+    ratios.add("portal / direct copy, capture parts", f"{ratio:.2f}x", f">= {PORTAL_GOAL}x",
+               ratio >= PORTAL_GOAL)
     for name in GRIMS:
         ratio = capture / median_ms(runs[name])
         goal = name == "grim, PPM"
@@ -114,11 +143,13 @@ def main() -> int:
     table = Table()
     table.add("F12 -> file complete, real program", f"{f12:.1f} ms")
     table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
+    table.add("F12 -> file complete, same program on the portal", f"{portal_f12:.1f} ms")
+    table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{portal:.1f} ms")
     for name in GRIMS:
         table.add(f"{name} (process start -> end)", f"{median_ms(runs[name]):.1f} ms")
     table.print("Figures")
-    print("  (the program copies the output from sway into shared memory and writes the BMP; an "
-          "older build asks the portal, whose wlroots back end runs grim itself, PNG to /tmp)")
+    print("  (the program copies the output from sway into shared memory and writes the BMP; on "
+          "the portal, whose wlroots back end runs grim itself, PNG to /tmp, it reads that)")
     return 0
 
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -210,6 +211,24 @@ const ext_image_copy_capture_frame_v1_listener kFrameListener{
         },
 };
 
+// A wlroots copy readied ahead of the shot: its frame, which the compositor fills only once
+// asked to copy, and the buffer the frame asked for.
+struct ScreencopyReady {
+    std::unique_ptr<ScreencopyState> state = std::make_unique<ScreencopyState>();  // listened to
+    ScreencopyFrame frame;
+    std::optional<SharedMemory> memory;
+};
+
+// An ext copy readied ahead of the shot: its session, whose frames are captured when asked,
+// and a buffer as the session's constraints ask.
+struct ImageCopyReady {
+    std::unique_ptr<ImageCopyState> state = std::make_unique<ImageCopyState>();  // listened to
+    Source source;
+    CopySession session;
+    int stride = 0;
+    std::optional<SharedMemory> memory;
+};
+
 }  // namespace
 
 struct Compositor::State {
@@ -223,6 +242,11 @@ struct Compositor::State {
     CopyManager imageCopy;
     std::vector<std::unique_ptr<OutputState>> outputs;  // listeners point at them: never moved
     Offered offered;
+    // What Ready made, for the copier and monitor it was made for.
+    Copier readyCopier = Copier::Portal;
+    base::Bounds readyMonitor;
+    std::unique_ptr<ScreencopyReady> screencopyReady;
+    std::unique_ptr<ImageCopyReady> imageCopyReady;
 
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version) {
@@ -314,44 +338,80 @@ struct Compositor::State {
         return *outputs[*chosen];
     }
 
-    CopiedFrame Screencopy(const OutputState& chosen) {
-        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
-        // turned output is left to the portal (whose back end turns it).
-        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
-        wl_output* output = chosen.output.get();
-        ScreencopyState state;
-        const ScreencopyFrame frame(
-            zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, output));
-        zwlr_screencopy_frame_v1_add_listener(frame.get(), &kScreencopyListener, &state);
+    // A new frame of the output, its buffer kinds listed. Each frame copies once.
+    void CaptureOutput(wl_output* output, ScreencopyReady& ready) {
+        ScreencopyState& state = *ready.state;
+        state = {};
+        ready.frame.reset(zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, output));
+        zwlr_screencopy_frame_v1_add_listener(ready.frame.get(), &kScreencopyListener, &state);
         // Before version 3 the compositor lists no end of the buffer kinds: wl_shm's is the one.
-        const bool listsAll = zwlr_screencopy_frame_v1_get_version(frame.get()) >=
+        const bool listsAll = zwlr_screencopy_frame_v1_get_version(ready.frame.get()) >=
                               ZWLR_SCREENCOPY_FRAME_V1_BUFFER_DONE_SINCE_VERSION;
         DispatchUntil(
             [&] { return state.failed || (listsAll ? state.buffersListed : state.haveBuffer); });
         if (state.failed) throw CopyFailed("the compositor failed the copy");
         if (!state.haveBuffer) throw CopyFailed("no shared-memory format the program reads");
-        SharedMemory memory(shm.get(), state.width, state.height, state.stride, state.format);
-        zwlr_screencopy_frame_v1_copy(frame.get(), memory.buffer());
-        DispatchUntil([&] { return state.ready || state.failed; });
-        if (!state.ready) throw CopyFailed("the compositor failed the copy");
-        return Frame(memory, state.width, state.height, state.stride, state.format, state.yInvert);
     }
 
-    CopiedFrame ImageCopy(wl_output* output) {
-        ImageCopyState state;
-        const Source source(
+    std::unique_ptr<ScreencopyReady> ReadyScreencopy(const OutputState& chosen, bool ahead) {
+        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
+        // turned output is left to the portal (whose back end turns it).
+        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
+        auto ready = std::make_unique<ScreencopyReady>();
+        CaptureOutput(chosen.output.get(), *ready);
+        const ScreencopyState asked = *ready->state;
+        ready->memory.emplace(shm.get(), asked.width, asked.height, asked.stride, asked.format);
+        if (!ahead) return ready;
+        // Ahead of the shot, one copy with its picture unused: the compositor maps the buffer's
+        // pages as it first writes them, one at a time, which would otherwise take most of the
+        // shot's own copy.
+        CopyInto(*ready);
+        CaptureOutput(chosen.output.get(), *ready);
+        const ScreencopyState& again = *ready->state;
+        if (again.width != asked.width || again.height != asked.height ||
+            again.stride != asked.stride || again.format != asked.format) {
+            throw CopyFailed("the output changed meanwhile");
+        }
+        return ready;
+    }
+
+    // The frame copies what the output shows from this request on.
+    void CopyInto(ScreencopyReady& ready) {
+        ScreencopyState& state = *ready.state;
+        zwlr_screencopy_frame_v1_copy(ready.frame.get(), ready.memory->buffer());
+        DispatchUntil([&] { return state.ready || state.failed; });
+        if (!state.ready) throw CopyFailed("the compositor failed the copy");
+    }
+
+    CopiedFrame Screencopy(ScreencopyReady& ready) {
+        CopyInto(ready);
+        const ScreencopyState& state = *ready.state;
+        return Frame(*ready.memory, state.width, state.height, state.stride, state.format,
+                     state.yInvert);
+    }
+
+    std::unique_ptr<ImageCopyReady> ReadyImageCopy(wl_output* output) {
+        auto ready = std::make_unique<ImageCopyReady>();
+        ImageCopyState& state = *ready->state;
+        ready->source.reset(
             ext_output_image_capture_source_manager_v1_create_source(sources.get(), output));
-        const CopySession session(
-            ext_image_copy_capture_manager_v1_create_session(imageCopy.get(), source.get(), 0));
-        ext_image_copy_capture_session_v1_add_listener(session.get(), &kSessionListener, &state);
+        ready->session.reset(ext_image_copy_capture_manager_v1_create_session(
+            imageCopy.get(), ready->source.get(), 0));
+        ext_image_copy_capture_session_v1_add_listener(ready->session.get(), &kSessionListener,
+                                                       &state);
         DispatchUntil([&] { return state.constraintsDone || state.stopped; });
         if (state.stopped) throw CopyFailed("the compositor stopped the session");
         if (!state.haveFormat) throw CopyFailed("no shared-memory format the program reads");
-        const int stride = state.width * BytesPerPixel(state.format);
-        SharedMemory memory(shm.get(), state.width, state.height, stride, state.format);
-        const CopyFrame frame(ext_image_copy_capture_session_v1_create_frame(session.get()));
+        ready->stride = state.width * BytesPerPixel(state.format);
+        ready->memory.emplace(shm.get(), state.width, state.height, ready->stride, state.format);
+        return ready;
+    }
+
+    CopiedFrame ImageCopy(ImageCopyReady& ready) {
+        ImageCopyState& state = *ready.state;
+        const CopyFrame frame(ext_image_copy_capture_session_v1_create_frame(ready.session.get()));
         ext_image_copy_capture_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
-        ext_image_copy_capture_frame_v1_attach_buffer(frame.get(), memory.buffer());
+        ext_image_copy_capture_frame_v1_attach_buffer(frame.get(), ready.memory->buffer());
         ext_image_copy_capture_frame_v1_damage_buffer(frame.get(), 0, 0, state.width, state.height);
         ext_image_copy_capture_frame_v1_capture(frame.get());
         DispatchUntil([&] { return state.ready || state.failed || state.stopped; });
@@ -361,9 +421,13 @@ struct Compositor::State {
             state.transform != WL_OUTPUT_TRANSFORM_FLIPPED_180) {
             throw CopyFailed("a turned frame");
         }
-        return Frame(memory, state.width, state.height, stride, state.format,
+        return Frame(*ready.memory, state.width, state.height, ready.stride, state.format,
                      state.transform == WL_OUTPUT_TRANSFORM_FLIPPED_180);
     }
+
+    // Readies the copy of the output in the monitor's place; ahead of the shot, its buffer is
+    // written once.
+    void Make(Copier copier, base::Bounds monitor, Deadline due, bool ahead);
 
     static CopiedFrame Frame(SharedMemory& memory, int width, int height, int stride,
                              std::uint32_t format, bool yInvert) {
@@ -398,19 +462,45 @@ Compositor::~Compositor() = default;
 
 const Offered& Compositor::offered() const noexcept { return state_->offered; }
 
-CopiedFrame Compositor::CopyOutput(Copier copier, base::Bounds monitor) {
-    if (!state_->shm) throw CopyFailed("no wl_shm");
-    const OutputState& output = state_->OutputAt(monitor);
+void Compositor::Ready(Copier copier, base::Bounds monitor, Deadline deadline) {
+    state_->Make(copier, monitor, deadline, true);
+}
+
+void Compositor::State::Make(Copier copier, base::Bounds monitor, Deadline due, bool ahead) {
+    deadline = due;
+    readyCopier = Copier::Portal;
+    screencopyReady.reset();
+    imageCopyReady.reset();
+    if (!shm) throw CopyFailed("no wl_shm");
+    const OutputState& output = OutputAt(monitor);
     switch (copier) {
         case Copier::ImageCopyCapture:
-            if (!state_->imageCopy || !state_->sources) break;
-            return state_->ImageCopy(output.output.get());
+            if (!imageCopy || !sources) break;
+            imageCopyReady = ReadyImageCopy(output.output.get());
+            break;
         case Copier::Screencopy:
-            if (!state_->screencopy) break;
-            return state_->Screencopy(output);
+            if (!screencopy) break;
+            screencopyReady = ReadyScreencopy(output, ahead);
+            break;
         case Copier::Portal: break;
     }
-    throw CopyFailed("not offered");
+    if (!screencopyReady && !imageCopyReady) throw CopyFailed("not offered");
+    readyCopier = copier;
+    readyMonitor = monitor;
+}
+
+CopiedFrame Compositor::Copy(Copier copier, base::Bounds monitor, Deadline deadline) {
+    State& state = *state_;
+    // What was readied serves one copy, of the same output by the same protocol.
+    if (state.readyCopier != copier || state.readyMonitor != monitor) {
+        state.Make(copier, monitor, deadline, false);
+    }
+    state.readyCopier = Copier::Portal;
+    const std::unique_ptr<ScreencopyReady> screencopy = std::move(state.screencopyReady);
+    const std::unique_ptr<ImageCopyReady> imageCopy = std::move(state.imageCopyReady);
+    state.deadline = deadline;
+    if (screencopy) return state.Screencopy(*screencopy);
+    return state.ImageCopy(*imageCopy);
 }
 
 }  // namespace wayland

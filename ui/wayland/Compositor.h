@@ -1,39 +1,32 @@
 #pragma once
 // The Wayland desktop's compositor, reached directly (beside the X connection Xwayland serves):
 // what it offers, and a copy of one output's picture into the program's shared memory.
-#include <chrono>
 #include <memory>
 
 #include "base/Geometry.h"
 #include "ui/wayland/CopyChoice.h"
-#include "ui/wayland/Frame.h"
-#include "ui/wayland/SharedMemory.h"
+#include "ui/wayland/ShotCopy.h"
 
 namespace wayland {
 
-// An output's picture, kept after the connection is gone.
-struct CopiedFrame {
-    Mapping memory;
-    FrameView view;  // of memory
-};
-
-class Compositor {
+class Compositor final : public Connection {
 public:
-    using Deadline = std::chrono::steady_clock::time_point;
-
     // Connects to the session's display (WAYLAND_DISPLAY) and learns its globals and outputs,
     // waiting no later than the deadline. Throws CopyFailed.
     explicit Compositor(Deadline deadline);
-    ~Compositor();
+    ~Compositor() override;
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
-    const Offered& offered() const noexcept;
+    const Offered& offered() const noexcept override;
 
-    // The picture of the output laid out in the monitor's place (one of X's RandR monitors), by
-    // the copier's protocol. Throws CopyFailed when the compositor refuses or fails the copy, or
-    // gives no answer by the deadline.
-    CopiedFrame CopyOutput(Copier copier, base::Bounds monitor);
+    // The output laid out in the monitor's place (one of X's RandR monitors) chosen, and what the
+    // copier's protocol needs for it made: its frame or session and the buffer, whose pages are
+    // in place before the compositor writes them.
+    void Ready(Copier copier, base::Bounds monitor, Deadline deadline) override;
+
+    // The picture of the output in the monitor's place, by the copier's protocol.
+    CopiedFrame Copy(Copier copier, base::Bounds monitor, Deadline deadline) override;
 
 private:
     struct State;

@@ -23,7 +23,9 @@ void ReleaseOutput(wl_output* output) noexcept {
 void SharedMemory::CloseFile(int fd) noexcept { close(fd); }
 
 Mapping::Mapping(int fd, std::size_t size) {
-    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // Every page made and mapped at once: otherwise the compositor's write makes each one, and
+    // the program's read of the frame stops at each one again.
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (address == MAP_FAILED) throw CopyFailed("shared memory not mapped");
     address_ = address;
     size_ = size;

@@ -11,6 +11,7 @@
 #include "ui/freedesktop/Portal.h"
 #include "ui/freedesktop/PortalFile.h"
 #include "ui/wayland/Compositor.h"
+#include "ui/wayland/ShotCopy.h"
 #include "ui/x11/FramePicture.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PortalPicture.h"
@@ -81,26 +82,20 @@ private:
 // failed.
 class WaylandScreenSource final : public ui::ScreenSource {
 public:
+    // The connection, the output and its buffer are made at the key: the tick asks only for the
+    // frame.
+    void Prepare() override { copy_.Prepare(PrimaryMonitor()); }
+
     void Await() override {
         frame_.reset();
         awaited_ = false;
         const base::Bounds monitor = PrimaryMonitor();
-        std::optional<wayland::Compositor> compositor;
-        wayland::Offered offered;
-        try {
-            compositor.emplace(std::chrono::steady_clock::now() + kCompositorLimit);
-            offered = compositor->offered();
-        } catch (const wayland::CopyFailed&) {
-            // no display to reach: the portal alone
+        std::optional<wayland::CopiedFrame> copied = copy_.Take(monitor);
+        if (copied) {
+            frame_.emplace(Frame{std::move(*copied), monitor});
+        } else {
+            portal_.Await();
         }
-        const std::vector<wayland::Copier> order = wayland::CopyOrder(offered);
-        wayland::FirstThatWorks(order, [&](wayland::Copier copier) {
-            if (copier == wayland::Copier::Portal) {
-                portal_.Await();
-            } else {
-                frame_.emplace(Frame{compositor->CopyOutput(copier, monitor), monitor});
-            }
-        });
         awaited_ = true;
     }
 
@@ -122,6 +117,9 @@ private:
         wayland::CopiedFrame copied;
         base::Bounds monitor;  // of the X screen, when copied
     };
+    wayland::ShotCopy copy_{
+        [](wayland::Deadline deadline) { return std::make_unique<wayland::Compositor>(deadline); },
+        kCompositorLimit};
     PortalScreenSource portal_;
     std::optional<Frame> frame_;
     bool awaited_ = false;
