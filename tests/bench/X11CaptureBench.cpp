@@ -1,6 +1,7 @@
 // Times the program's own capture-and-write path against a floor in the same process: the root
-// window read with MIT-SHM into a segment kept for the run, written by the same BMP writer in the
-// same bands. The two alternate, round by round; medians are printed. Needs DISPLAY.
+// window read with MIT-SHM into a segment kept for the run, its rows turned by the program's own
+// row conversion into a band kept for the run, written by the same BMP writer into a file opened
+// plainly. The two alternate, round by round; medians are printed. Needs DISPLAY.
 #include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -48,8 +48,9 @@ private:
     base::Owned<int, CloseFd, -1> fd_;
 };
 
-// The least code that does the program's job: one shared-memory image of the whole root window,
-// its rows turned bottom-up with the fourth byte cleared.
+// The least work that does the program's job, each piece at its best: one shared-memory image of
+// the whole root window, its rows turned bottom-up by the same vectorised conversion, a band and a
+// segment made once, the file created and written with nothing else around it.
 class Floor : public capture::RowSource {
 public:
     Floor(int width, int height) : display_(x11::X().display) {
@@ -68,6 +69,7 @@ public:
         XShmAttach(display_, &segment_);
         XSync(display_, False);
         ::shmctl(segment_.shmid, IPC_RMID, nullptr);
+        format_ = x11::FormatOf(*image_);
     }
     ~Floor() override {
         XShmDetach(display_, &segment_);
@@ -83,7 +85,7 @@ public:
         XShmGetImage(display_, x11::X().root, image_, 0, 0, AllPlanes);
         FdSink file(path);
         const capture::BmpFormat format{image_->width, image_->height, 32, 0};
-        capture::WriteBmp(format, {}, *this, file, capture::kBandBytes);
+        capture::WriteBmp(format, {}, *this, file, capture::kBandBytes, band_);
     }
 
     void ReadRows(std::int32_t firstRowFromBottom, std::int32_t count,
@@ -92,9 +94,10 @@ public:
         for (std::int32_t i = 0; i < count; ++i) {
             const int y = image_->height - 1 - (firstRowFromBottom + i);
             std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
-            std::memcpy(to, image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
-                        row);
-            for (std::size_t at = 3; at < row; at += 4) to[at] = std::byte{0};
+            x11::ToDibRow(format_,
+                          reinterpret_cast<const std::byte*>(image_->data) +
+                              static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
+                          image_->width, to);
         }
     }
 
@@ -102,6 +105,8 @@ private:
     Display* display_;
     XShmSegmentInfo segment_{};
     XImage* image_ = nullptr;
+    x11::PixelFormat format_;
+    capture::BandBuffer band_;
 };
 
 }  // namespace

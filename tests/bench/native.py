@@ -322,6 +322,8 @@ def bench_size(width: int, height: int, args) -> None:
     ratios = Table()
     ratios.add("capture-and-write: program / floor", f"{program_ms / floor_ms:.2f}x", "<= 1.5x",
                program_ms / floor_ms <= 1.5)
+    ratios.add("F12 -> file past the hide / floor", f"{capture / floor_ms:.2f}x", "<= 1.1x",
+               capture <= 1.1 * floor_ms)
     ratios.add("first shot after start / second, less the hide",
                f"{(first - HIDE_MS) / (second - HIDE_MS):.2f}x", "<= 1.1x",
                first - HIDE_MS <= 1.1 * (second - HIDE_MS))
@@ -335,7 +337,8 @@ def bench_size(width: int, height: int, args) -> None:
 
     table = Table()
     table.add("capture-and-write, program's path", f"{program_ms:.1f} ms")
-    table.add("capture-and-write, floor (XShmGetImage + same writer)", f"{floor_ms:.1f} ms")
+    table.add("capture-and-write, floor (kept XShm segment and band, same rows and writer)",
+              f"{floor_ms:.1f} ms")
     for name, ms in bench.items():
         if name.startswith("rows-"):
             table.add(f"  32-bit rows of a {name[5:]} frame to BMP rows", f"{ms:.2f} ms")

@@ -1,6 +1,7 @@
 #include "ui/posix/EventLoop.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,13 +25,19 @@ bool Registered(const Source* source) {
     return std::find(all.begin(), all.end(), source) != all.end();
 }
 
-// Milliseconds until the deadline, rounded up so the wait never ends early; -1: none.
-int WaitMs(std::optional<Clock::time_point> deadline) {
-    if (!deadline) return -1;
-    const auto left = *deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::min<long long>(ms, 1 << 30));
+// How long to wait for the deadline, to the nanosecond: poll's whole milliseconds would make a
+// timer late by half a millisecond on average. The kernel may also end a wait of t up to t/1000
+// late (half a millisecond on a 500-ms timer), so a long wait is cut short by that much; it then
+// ends just before the deadline, and the short wait that follows ends on it.
+timespec WaitFor(Clock::time_point deadline) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return {};
+    left -= left / 1000;
+    const auto capped =
+        std::min<Clock::duration>(left, std::chrono::hours(24 * 365));  // fits any time_t
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(capped);
+    return {static_cast<time_t>(seconds.count()),
+            static_cast<long>(std::chrono::nanoseconds(capped - seconds).count())};
 }
 
 }  // namespace
@@ -65,7 +72,12 @@ void RunUntil(const std::function<bool()>& done) {
         // request it has not heard back on), and poll never hears of those: look once more.
         XFlush(display);
         if (XEventsQueued(display, QueuedAfterReading) > 0) continue;
-        if (::poll(files.data(), files.size(), WaitMs(earliest)) < 0 && errno != EINTR) break;
+        const std::optional<timespec> wait =
+            earliest ? std::optional(WaitFor(*earliest)) : std::nullopt;
+        if (::ppoll(files.data(), files.size(), wait ? &*wait : nullptr, nullptr) < 0 &&
+            errno != EINTR) {
+            break;
+        }
 
         const auto now = Clock::now();
         for (Source* source : snapshot) {

@@ -53,13 +53,24 @@ const Connection& X() {
     return connection;
 }
 
+namespace {
+
+// Waits until every error of the requests sent so far has been heard. A round trip, unless the
+// server has answered the last request already (a reply, or an event sent after it): the errors
+// come in order, before that answer.
+void HearAllErrors(Display* display) {
+    if (LastKnownRequestProcessed(display) != NextRequest(display) - 1) XSync(display, False);
+}
+
+}  // namespace
+
 ErrorTrap::ErrorTrap() {
-    XSync(X().display, False);
+    HearAllErrors(X().display);
     failed = false;
 }
 
 bool ErrorTrap::Failed() const {
-    XSync(X().display, False);
+    HearAllErrors(X().display);
     return std::exchange(failed, false);
 }
 
