@@ -11,9 +11,11 @@
 #include <X11/extensions/XShm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "base/ByteSink.h"
@@ -154,15 +156,21 @@ int Run(int argc, char** argv) {
     };
     const auto ours = [&] { floor.Capture("bench-floor.bmp"); };
 
-    std::vector<double> programs, floors;
+    std::vector<double> programs, floors, idleFloors;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms both up, uncounted
         ::unlink("bench-program.bmp");
         const double a = bench::Milliseconds(program);
         ::unlink("bench-floor.bmp");
         const double b = bench::Milliseconds(ours);
+        // The program's shot comes after its 500-ms hide, with it and the server asleep: the
+        // floor once more from that state, to tell what waking up costs from what the key does.
+        ::unlink("bench-floor.bmp");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double c = bench::Milliseconds(ours);
         if (round < 0) continue;
         programs.push_back(a);
         floors.push_back(b);
+        idleFloors.push_back(c);
     }
     ::unlink("bench-program.bmp");
     ::unlink("bench-floor.bmp");
@@ -170,6 +178,7 @@ int Run(int argc, char** argv) {
     std::printf("screen %dx%d, %d rounds alternated, median ms\n", width, height, rounds);
     std::printf("program %.2f\n", bench::Median(programs));
     std::printf("floor %.2f\n", bench::Median(floors));
+    std::printf("floor-after-idle %.2f\n", bench::Median(idleFloors));
     for (const auto& [w, h] : {std::pair{1920, 1080}, {3840, 2160}, {7680, 4320}}) {
         std::printf("rows-%dx%d %.2f\n", w, h, RowConversion(w, h, rounds));
     }

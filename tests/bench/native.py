@@ -268,8 +268,8 @@ def first_and_later_shots(display: Display, starts: int) -> tuple[float, float]:
 
 
 def capture_bench(display: Display, rounds: int) -> dict[str, float]:
-    """Median ms of the program's capture-and-write path, of the floor, and of the row conversion
-    alone at each frame size ("rows-WxH")."""
+    """Median ms of the program's capture-and-write path, of the floor (also after 500 ms asleep,
+    "floor-after-idle"), and of the row conversion alone at each frame size ("rows-WxH")."""
     with tempfile.TemporaryDirectory() as folder:
         out = subprocess.run([str(TOP / "build/linux/tests/bench/capture_bench"), str(rounds),
                               folder], env=display.env(), capture_output=True, text=True,
@@ -324,6 +324,8 @@ def bench_size(width: int, height: int, args) -> None:
                program_ms / floor_ms <= 1.5)
     ratios.add("F12 -> file past the hide / floor", f"{capture / floor_ms:.2f}x", "<= 1.1x",
                capture <= 1.1 * floor_ms)
+    ratios.add("  the same / floor after 500 ms asleep, as the key's shot is",
+               f"{capture / bench['floor-after-idle']:.2f}x")
     ratios.add("first shot after start / second, less the hide",
                f"{(first - HIDE_MS) / (second - HIDE_MS):.2f}x", "<= 1.1x",
                first - HIDE_MS <= 1.1 * (second - HIDE_MS))
@@ -339,6 +341,8 @@ def bench_size(width: int, height: int, args) -> None:
     table.add("capture-and-write, program's path", f"{program_ms:.1f} ms")
     table.add("capture-and-write, floor (kept XShm segment and band, same rows and writer)",
               f"{floor_ms:.1f} ms")
+    table.add("  the same after 500 ms asleep (what waking the program and the server costs)",
+              f"{bench['floor-after-idle']:.1f} ms")
     for name, ms in bench.items():
         if name.startswith("rows-"):
             table.add(f"  32-bit rows of a {name[5:]} frame to BMP rows", f"{ms:.2f} ms")
