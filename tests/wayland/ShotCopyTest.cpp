@@ -17,7 +17,7 @@ using enum Copier;
 const base::Bounds kMain{0, 0, 1920, 1080}, kMoved{1280, 0, 1920, 1080};
 
 // What the fake compositor does at each step.
-enum class Step { Works, CopyFails, Throws };
+enum class Step { Works, CopyFails, Silent, Throws };
 
 struct Script {
     bool reachable = true;  // whether a connection can be made
@@ -28,6 +28,7 @@ struct Script {
 
 void Act(Step step, const char* what) {
     if (step == Step::CopyFails) throw CopyFailed(what);
+    if (step == Step::Silent) throw CompositorSilent();
     if (step == Step::Throws) throw std::runtime_error(what);
 }
 
@@ -100,6 +101,7 @@ TEST(ShotCopy, ReadiedAtTheKeyTheTickOnlyCopiesElseItStartsAgainAndNothingOutliv
     const Script works, unreachable{.reachable = false};
     const Script noCopy{.offered = {}};  // GNOME, KDE
     const Script readyFails{.ready = Step::CopyFails}, copyFails{.copy = Step::CopyFails};
+    const Script readySilent{.ready = Step::Silent};
     const Script copyThrows{.copy = Step::Throws};
     const struct {
         const char* name;
@@ -147,6 +149,13 @@ TEST(ShotCopy, ReadiedAtTheKeyTheTickOnlyCopiesElseItStartsAgainAndNothingOutliv
          "portal",
          {"#1 connect", "#1 ready main", "#1 close", "tick", "#2 connect", "#2 copy main",
           "#2 close"}},
+        {"no answer at the key: the tick goes straight to the portal, not to a second wait",
+         readySilent,
+         works,
+         kMain,
+         true,
+         "portal",
+         {"#1 connect", "#1 ready main", "#1 close", "tick"}},
         {"no copy offered: learnt at the key, the tick goes straight to the portal",
          noCopy,
          noCopy,

@@ -308,7 +308,7 @@ struct Compositor::State {
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 wl_display_cancel_read(d);
-                throw CopyFailed("the compositor did not answer in time");
+                throw CompositorSilent();
             }
             pollfd watched{wl_display_get_fd(d), events, 0};
             const int polled = poll(&watched, 1, static_cast<int>(left.count()));

@@ -33,6 +33,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A compositor that gave no answer by the deadline.
+class CompositorSilent : public CopyFailed {
+public:
+    CompositorSilent() : CopyFailed("the compositor did not answer in time") {}
+};
+
 // Tries the ways in order until one does not throw. A direct copy's CopyFailed passes the turn to
 // the next; the portal's failure, or anything else, is the shot's and goes on to the caller.
 void FirstThatWorks(std::span<const Copier> order, const std::function<void(Copier)>& attempt);

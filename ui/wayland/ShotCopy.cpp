@@ -26,6 +26,10 @@ void ShotCopy::Prepare(base::Bounds monitor) {
     readied_.reset();
     try {
         readied_.emplace(Start(monitor, true));
+    } catch (const CompositorSilent&) {
+        // Asked again at the tick, it would keep the user waiting as long once more: this shot is
+        // the portal's, as where no copy is offered.
+        readied_.emplace(Readied{nullptr, {}, monitor});
     } catch (const std::exception&) {
         // the tick's turn
     }

@@ -47,8 +47,8 @@ public:
 
     // At the key: connects and readies the copy of the output in the primary monitor's place.
     // Whatever fails here leaves nothing readied, and the tick starts again, meeting the same
-    // failure where it lasts. Where the compositor offers no copy, that is all it keeps: the
-    // tick goes straight to the portal.
+    // failure where it lasts. Where the compositor offers no copy, or gave no answer in time,
+    // that is all it keeps: the tick goes straight to the portal.
     void Prepare(base::Bounds monitor);
 
     // At the tick: the compositor's picture of the monitor, or nothing where the portal is to
