@@ -11,33 +11,13 @@
 
 #include "base/Error.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/x11/Surface.h"
 #include "ui/x11/PixelFormat.h"
 #include "ui/x11/PortalPicture.h"
 
 namespace {
 
-constexpr char kUntouched = static_cast<char>(0xEE);
-
-// A surface as X lays out a ZPixmap image: rows padded to 32 bits, every byte preset.
-struct Surface {
-    Surface(int width, int height, x11::PixelFormat format)
-        : data(static_cast<std::size_t>((width * format.bitsPerPixel + 31) / 32 * 4 * height),
-               kUntouched) {
-        image.width = width;
-        image.height = height;
-        image.format = ZPixmap;
-        image.data = data.data();
-        image.byte_order = format.mostSignificantFirst ? MSBFirst : LSBFirst;
-        image.bits_per_pixel = format.bitsPerPixel;
-        image.bytes_per_line = (width * format.bitsPerPixel + 31) / 32 * 4;
-        image.red_mask = format.redMask;
-        image.green_mask = format.greenMask;
-        image.blue_mask = format.blueMask;
-    }
-
-    std::vector<char> data;
-    XImage image{};
-};
+using x11::Surface;
 
 constexpr x11::PixelFormat kFormats[] = {
     {32, 0xFF0000, 0xFF00, 0xFF, false},
@@ -81,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < surface.data.size(); ++i) {
         const int x = static_cast<int>(i % line), y = static_cast<int>(i / line);
         const bool inside = kDestination.Contains(x / bytes, y) && x < kSurfaceWidth * bytes;
-        if (!inside && surface.data[i] != kUntouched) {
+        if (!inside && surface.data[i] != static_cast<char>(x11::kUntouched)) {
             fuzz::Fail("only the destination box is written");
         }
     }

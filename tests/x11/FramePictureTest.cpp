@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/x11/Surface.h"
+#include "tests/x11/ExpectPixels.h"
 #include "ui/wayland/Frame.h"
 #include "ui/x11/FramePicture.h"
 #include "ui/x11/PixelFormat.h"

@@ -12,7 +12,7 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "tests/x11/Surface.h"
+#include "tests/x11/ExpectPixels.h"
 #include "ui/Texts.h"
 #include "ui/x11/PixelFormat.h"
 #include "ui/x11/PortalPicture.h"

@@ -1,8 +1,7 @@
 #pragma once
-// The capture surface as the X11 tests lay it out: plain memory described as X describes a
-// ZPixmap image, every byte preset, read back the way the BMP file is written.
+// The capture surface as the X11 tests and fuzz targets lay it out: plain memory described as X
+// describes a ZPixmap image, every byte preset, read back the way the BMP file is written.
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,15 +59,5 @@ struct Surface {
     std::vector<char> data;
     XImage image{};
 };
-
-// Whether every pixel of the surface is what `expected` says, within what the format keeps.
-inline void ExpectPixels(const Surface& surface, const Colour& expected) {
-    const std::uint32_t kept = surface.image.bits_per_pixel == 16 ? 0xF8F8F8 : 0xFFFFFF;
-    for (int y = 0; y < surface.image.height; ++y) {
-        for (int x = 0; x < surface.image.width; ++x) {
-            ASSERT_EQ(surface.Rgb(x, y), expected(x, y) & kept) << "at " << x << "," << y;
-        }
-    }
-}
 
 }  // namespace x11
