@@ -14,6 +14,9 @@ namespace posix {
 
 namespace {
 
+// Another program that takes as many random names before this one is not waited out.
+constexpr int kHiddenNameTries = 100;
+
 // Random, so that another program cannot take it ahead of time; ".part" tells what a leftover is.
 std::string NewHiddenName() {
     std::uint64_t bits = 0;
@@ -43,13 +46,12 @@ HiddenDraft::HiddenDraft(const base::NewFile::Names& names, int count) : Draft(n
             return;
         }
         const int code = errno;
-        if (code != EEXIST || tries == 100) ThrowCreateError(code);
+        if (code != EEXIST || tries == kHiddenNameTries) ThrowCreateError(code);
     }
 }
 
 HiddenDraft::~HiddenDraft() {
     // Not kept: a write failed, or no name was free; nothing half-written may stay behind.
-    file_.reset();
     RemoveHidden();
 }
 
@@ -62,20 +64,39 @@ void HiddenDraft::RemoveHidden() {
 int HiddenDraft::LinkAs(const char* fileName) {
     if (::linkat(Folder(), hidden_.c_str(), Folder(), fileName, 0) == 0) return 0;
     const int code = errno;
-    // File systems without hard links (FAT, some network and FUSE ones) may still move a file
-    // to a name without replacing what is there.
     if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS && code != EMLINK) return code;
+    // No hard links here (FAT, exFAT, some network and FUSE file systems): the file is moved to
+    // the name instead, replacing nothing.
     if (::renameat2(Folder(), hidden_.c_str(), Folder(), fileName, RENAME_NOREPLACE) == 0) return 0;
-    // EINVAL: it cannot do that either; the link's own reason is the one to give.
-    return errno == EINVAL ? code : errno;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return MoveOverPlaceholder(fileName);
+}
+
+int HiddenDraft::MoveOverPlaceholder(const char* fileName) {
+    // Nor a move that replaces nothing: the name is taken first by an empty file of the program's
+    // own, created exclusively, which the move then replaces. Only SIGKILL in between can leave
+    // that empty file.
+    const SignalsHeld held;
+    const int placeholder =
+        ::openat(Folder(), fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (placeholder < 0) return errno;
+    struct stat made {};
+    ::fstat(placeholder, &made);
+    // Closed first: some network file systems move nothing over an open file.
+    ::close(placeholder);
+    if (::renameat(Folder(), hidden_.c_str(), Folder(), fileName) == 0) return 0;
+    const int code = errno;
+    RemoveIfSame(Folder(), fileName, made);
+    return code;
 }
 
 std::u16string HiddenDraft::Keep() {
+    // Linked by name: a file another program put there meanwhile is not the shot. Looked at while
+    // the file is open, so that no file system can have forgotten its inode number yet.
+    if (!LeadsTo(Folder(), hidden_.c_str(), Made())) ThrowWriteError(ENOENT);
     // Whatever close says, the descriptor is gone: retrying could close another file's. Some
     // network file systems report a failed write only here, so it comes before any shot's name.
     if (::close(file_.release()) != 0) ThrowWriteError(errno);
-    // Linked by name: a file another program put there meanwhile is not the shot.
-    if (!LeadsTo(Folder(), hidden_.c_str(), Made())) ThrowWriteError(ENOENT);
     LinkUnderFreeName();
     RemoveHidden();
     return WideName();

@@ -23,6 +23,7 @@ public:
 
 private:
     int LinkAs(const char* fileName) override;
+    int MoveOverPlaceholder(const char* fileName);
     void RemoveHidden();
 
     std::string hidden_;

@@ -7,11 +7,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,8 +263,7 @@ protected:
     std::unique_ptr<posix::Draft> file_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, WrittenFile, testing::Values(Way::kUnnamed, Way::kHidden),
-                         WayName);
+INSTANTIATE_TEST_SUITE_P(Ways, WrittenFile, testing::Values(Way::kUnnamed, Way::kHidden), WayName);
 
 // Unnamed, nothing shows; else one name of its own, hidden, that goes once the file is kept.
 TEST_P(WrittenFile, NoShotsNameLeadsToItUntilKept) {
@@ -449,9 +453,9 @@ TEST_F(PosixFile, ProgramEndedBySignalDuringTheWriteLeavesNoShot) {
     };
     for (const auto& c : cases) {
         if (c.way == Way::kUnnamed && !unnamedFiles) continue;
-        SCOPED_TRACE(testing::Message() << (c.way == Way::kHidden ? "hidden, " : "unnamed, ")
-                                        << ::strsignal(c.signal)
-                                        << (c.replaced ? ", replaced" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << (c.way == Way::kHidden ? "hidden, " : "unnamed, ") << ::strsignal(c.signal)
+                     << (c.replaced ? ", replaced" : ""));
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         Writer writer(c.way, ready);
@@ -486,26 +490,38 @@ TEST_F(PosixFile, ProgramEndedBySignalDuringTheWriteLeavesNoShot) {
     }
 }
 
-// A child with mounts of its own, where the steps may put what they like over /proc: 0 when they
-// succeed, 1 when they fail, kNoMounts where the system gives no such child.
-constexpr int kNoMounts = 77;
+// The steps in a child, where they may change what the test process must keep as it is: 0 when
+// they succeed, 1 when they fail, kUnavailable where the system gives them no way.
+constexpr int kUnavailable = 77;
 
-int InOwnMounts(const std::function<void()>& steps) {
+struct Unavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int InChild(const std::function<void()>& steps) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(kNoMounts);
+        int code = 1;
         try {
             steps();
-            ::_exit(0);
+            code = 0;
+        } catch (const Unavailable& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            code = kUnavailable;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
         }
-        ::_exit(1);
+        ::_exit(code);
     }
     const int status = WaitFor(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Mounts of this process's own from now on, where it may put what it likes over /proc.
+void OwnMounts() {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw Unavailable("no mount namespace of its own here");
 }
 
 void Require(bool condition, const char* what) {
@@ -565,7 +581,8 @@ TEST_F(PosixFile, KeptFileIsTheProgramsOwnWhateverProcShows) {
         std::ofstream(decoy) << "unrelated";
         struct stat unrelated {};
         ASSERT_EQ(::stat(decoy.c_str(), &unrelated), 0);
-        const int code = InOwnMounts([&] {
+        const int code = InChild([&] {
+            OwnMounts();
             c.pose(decoy);
             struct stat seen {};
             Require(::stat("/proc/self/fd/3", &seen) == 0 && seen.st_ino == unrelated.st_ino,
@@ -574,7 +591,7 @@ TEST_F(PosixFile, KeptFileIsTheProgramsOwnWhateverProcShows) {
             base::WriteAll(file, Bytes("ours"));
             Require(file.Keep() == u"shot.bmp", "kept under another name");
         });
-        if (code == kNoMounts) GTEST_SKIP() << "no mount namespace of its own here";
+        if (code == kUnavailable) GTEST_SKIP() << "no mount namespace of its own here";
         ASSERT_EQ(code, 0);
         EXPECT_EQ(ContentOf(folder_ / "shot.bmp"), "ours");
         EXPECT_EQ(ContentOf(decoy), "unrelated");
@@ -582,6 +599,65 @@ TEST_F(PosixFile, KeptFileIsTheProgramsOwnWhateverProcShows) {
         EXPECT_EQ(Sorted(Files()), (std::vector<std::string>{"shot.bmp", "unrelated"}));
         fs::remove(folder_ / "shot.bmp");
         fs::remove(decoy);
+    }
+}
+
+// From now on this process's file systems seem to have no hard links (link refused with EPERM,
+// as FAT does) and, with noMoveWithoutReplacing, no rename that replaces nothing either (EINVAL
+// for renameat2's flags, as FUSE file systems answer that have none).
+void WithoutHardLinks(bool noMoveWithoutReplacing) {
+    const auto refuse = [](int code) -> sock_filter {
+        return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(code));
+    };
+    std::vector<sock_filter> filter{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        refuse(EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
+        refuse(EPERM),
+    };
+    if (noMoveWithoutReplacing) {
+        filter.insert(filter.end(),
+                      {
+                          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+                          // The flags' low half, where x86-64 keeps it.
+                          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+                          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+                          refuse(EINVAL),
+                      });
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        throw Unavailable("no system call filter here");
+}
+
+// Without hard links the file is moved to its name instead, still the first free one when the
+// write ends, replacing nothing, and no hidden name stays.
+TEST_F(PosixFile, WithoutHardLinksTheFileIsMovedToTheFirstFreeName) {
+    const struct {
+        const char* what;
+        bool noMoveWithoutReplacing;
+    } cases[] = {
+        {"no hard links", false},
+        {"no hard links, no move that replaces nothing", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = InChild([&] {
+            WithoutHardLinks(c.noMoveWithoutReplacing);
+            posix::HiddenDraft file(Numbered(u"shot.bmp"), 3);
+            base::WriteAll(file, Bytes("ours"));
+            std::ofstream(folder_ / "shot.bmp") << "other";
+            Require(file.Keep() == u"shot (2).bmp", "kept under another name");
+        });
+        if (code == kUnavailable) GTEST_SKIP() << "no system call filter here";
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(ContentOf(folder_ / "shot (2).bmp"), "ours");
+        EXPECT_EQ(ContentOf(folder_ / "shot.bmp"), "other");
+        EXPECT_EQ(Sorted(Files()), (std::vector<std::string>{"shot (2).bmp", "shot.bmp"}));
+        for (const auto& name : Files()) fs::remove(folder_ / name);
     }
 }
 
