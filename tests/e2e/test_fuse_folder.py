@@ -32,9 +32,10 @@ pytestmark = [
     pytest.mark.skipif(not os.path.exists("/dev/fuse"), reason="needs /dev/fuse"),
 ]
 
-# A screen whose shot is 256 MB: at the large folder's rate its write lasts seconds.
+# A screen whose shot is 256 MB: at the large folder's rate its write lasts some 16 seconds,
+# far longer than a look at the folder and a stop take on a busy machine.
 LARGE = (8000, 8000)
-LARGE_RATE = "128M"
+LARGE_RATE = "16M"
 
 
 def takes_unnamed_files(folder: Path) -> bool:
