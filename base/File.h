@@ -1,7 +1,7 @@
 #pragma once
 // A new file that takes the first free one of a sequence of names, and only once it is complete:
-// no file of another name is ever overwritten, and none is left half-written, whether a write
-// fails or the program ends during one.
+// no file of another name is ever overwritten, and none of those names is left on a half-written
+// file, whether a write fails or the program ends during one.
 #include <functional>
 #include <memory>
 #include <string>

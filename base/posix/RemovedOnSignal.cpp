@@ -1,5 +1,6 @@
 #include "base/posix/RemovedOnSignal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,7 +13,9 @@ namespace {
 constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
 
 // Read by the handler: nothing in it may allocate, lock or run a destructor.
-char gPath[PATH_MAX];
+int gFolder = -1;
+char gName[NAME_MAX + 1];
+struct stat gFile {};
 
 sigset_t HeldSignals() {
     sigset_t set;
@@ -22,7 +25,7 @@ sigset_t HeldSignals() {
 }
 
 extern "C" void RemoveAndEnd(int signal) {
-    ::unlink(gPath);
+    RemoveIfSame(gFolder, gName, gFile);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(signal, &byDefault, nullptr);
@@ -32,6 +35,17 @@ extern "C" void RemoveAndEnd(int signal) {
 
 }  // namespace
 
+bool LeadsTo(int folder, const char* name, const struct stat& file) {
+    struct stat now {};
+    if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // An inode 0 is no file's: the file's own was never read.
+    return file.st_ino != 0 && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
+}
+
+void RemoveIfSame(int folder, const char* name, const struct stat& file) {
+    if (LeadsTo(folder, name, file)) ::unlinkat(folder, name, 0);
+}
+
 SignalsHeld::SignalsHeld() {
     const sigset_t held = HeldSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
@@ -39,11 +53,13 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-RemovedOnSignal::RemovedOnSignal(const std::string& path) {
-    // A path that open took fits; a longer one would name another file.
-    if (path.size() >= sizeof gPath) return;
+RemovedOnSignal::RemovedOnSignal(int folder, const std::string& name, const struct stat& file) {
+    // A name that open took fits; a longer one would name another file.
+    if (name.size() >= sizeof gName) return;
     const SignalsHeld held;
-    std::memcpy(gPath, path.c_str(), path.size() + 1);
+    gFolder = folder;
+    std::memcpy(gName, name.c_str(), name.size() + 1);
+    gFile = file;
     struct sigaction removing {};
     removing.sa_handler = RemoveAndEnd;
     removing.sa_mask = HeldSignals();
@@ -61,7 +77,8 @@ RemovedOnSignal::~RemovedOnSignal() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
     }
-    gPath[0] = '\0';
+    gFolder = -1;
+    gName[0] = '\0';
 }
 
 }  // namespace posix

@@ -1,40 +1,17 @@
 #include "base/posix/UnnamedDraft.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-namespace posix {
-
-namespace {
-
-std::string FolderOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 #ifdef O_TMPFILE
-// Returns 0 or the errno value.
-int Link(int file, int folder, const std::string& name) {
-    // Through /proc, which needs no privilege, unlike linking the descriptor itself.
-    const std::string self = "/proc/self/fd/" + std::to_string(file);
-    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    const int code = errno;
-    if (code != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return code;
-    return ::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
-}
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
-}  // namespace
+namespace posix {
 
 std::unique_ptr<UnnamedDraft> UnnamedDraft::Open(const base::NewFile::Names& names, int count) {
 #ifdef O_TMPFILE
@@ -50,47 +27,49 @@ std::unique_ptr<UnnamedDraft> UnnamedDraft::Open(const base::NewFile::Names& nam
 
 UnnamedDraft::UnnamedDraft(const base::NewFile::Names& names, int count) : Draft(names, count) {
 #ifdef O_TMPFILE
-    folder_.reset(::open(FolderOf(Name()).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_) ThrowCreateError(errno);
-    // The name is chosen now, as an exclusive create would: write errors name it, and a name the
-    // system refuses is reported before anything is written.
-    for (;;) {
-        const std::string fileName = FileNameOf(Name());
-        struct stat status {};
-        if (::fstatat(folder_.get(), fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) break;
-            ThrowCreateError(errno);
-        }
-        if (IsLastName()) ThrowCreateError(EEXIST);
-        Choose(Number() + 1);
-    }
+    // Older kernels link a descriptor itself only for a process that may search every folder;
+    // otherwise only /proc's view of it is linked, and a /proc that is not the kernel's own (a
+    // file system mounted there by someone else) would name another file. Without it the file
+    // is written under a hidden name instead.
+    descriptors_.reset(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct statfs system {};
+    if (!descriptors_ || ::fstatfs(descriptors_.get(), &system) != 0 ||
+        system.f_type != PROC_SUPER_MAGIC)
+        return;
     // 0666 leaves the rest to the umask.
-    file_.reset(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    Opened(::openat(Folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file_) return;
     const int code = errno;
     // Kernels and file systems without unnamed files answer with one of these: the caller then
-    // writes under the name at once.
+    // writes under a hidden name.
     if (code == EOPNOTSUPP || code == EISDIR || code == EINVAL) return;
     ThrowCreateError(code);
 #endif
 }
 
-std::u16string UnnamedDraft::Keep() {
+int UnnamedDraft::LinkAs(const char* fileName) {
 #ifdef O_TMPFILE
-    for (;;) {
-        const int code = Link(file_.get(), folder_.get(), FileNameOf(Name()));
-        if (code == 0) break;
-        // Taken since the file was opened: on to the next name, as an exclusive create would.
-        if (code != EEXIST || IsLastName()) ThrowCreateError(code);
-        Choose(Number() + 1);
-    }
+    if (::linkat(file_.get(), "", Folder(), fileName, AT_EMPTY_PATH) == 0) return 0;
+    // ENOENT: the kernel does not link the descriptor itself for this process.
+    if (errno != ENOENT) return errno;
+    const std::string self = std::to_string(file_.get());
+    if (::linkat(descriptors_.get(), self.c_str(), Folder(), fileName, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+#else
+    (void)fileName;
+    return EOPNOTSUPP;
+#endif
+}
+
+std::u16string UnnamedDraft::Keep() {
+    LinkUnderFreeName();
     // Whatever close says, the descriptor is gone: retrying could close another file's.
     if (::close(file_.release()) != 0) {
         const int code = errno;
-        ::unlinkat(folder_.get(), FileNameOf(Name()).c_str(), 0);
+        RemoveIfOurs(FileName().c_str());
         ThrowWriteError(code);
     }
-#endif
     return WideName();
 }
 
