@@ -107,9 +107,18 @@ def lock_holder(number: str) -> Optional[int]:
     """The PID an X server wrote into the display number's lock (it links the lock in whole),
     or None without a lock."""
     try:
-        return int(Path(f"/tmp/.X{number}-lock").read_text())
+        return int(Path(f"/tmp/.X{number}-lock").read_text().strip("\0 \n"))
     except FileNotFoundError:
         return None
+
+
+def socket_identity(number: str) -> Optional[tuple[int, int]]:
+    """The display number's socket file as (inode, change time): no later file has both."""
+    try:
+        status = os.stat(f"/tmp/.X11-unix/X{number}")
+    except FileNotFoundError:
+        return None
+    return status.st_ino, status.st_ctime_ns
 
 
 def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
@@ -118,15 +127,17 @@ def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
         # By PID and start time: a process that takes one of the PIDs afterwards is not these.
         processes = [psutil.Process(pid) for pid in display.pids]
         server = processes[0]
-        assert lock_holder(number) == server.pid
+        socket = socket_identity(number)
+        assert socket is not None
         connection = Xlib.display.Display(display.name)
         screen = connection.screen()
         assert (screen.width_in_pixels, screen.height_in_pixels, screen.root_depth) == \
             (800, 600, 16)
         connection.close()
     assert not [process for process in processes if process.is_running()]
-    # Its lock went with it. Another server may hold the free number by now: its lock then
-    # names that one.
+    # Ended in order, it took its socket (and any lock) with it. The number is free again, and
+    # another server on the machine may hold it by now: its files are not these.
+    assert socket_identity(number) != socket
     assert lock_holder(number) != server.pid
 
 
