@@ -196,5 +196,6 @@ def test_closing_the_main_window_with_about_open_ends_the_program(opened, displa
     display.key("alt+F4")
     assert program.wait_exit() == 0
     wait_until(lambda: not program.pids(), 15, "the program's processes to end")
-    assert not main.exists()
-    assert not about.exists()
+    # The window manager takes the windows off its list after they went, in its own time.
+    wait_until(lambda: not main.exists(), 15, "the main window to leave the task list")
+    wait_until(lambda: not about.exists(), 15, "the About window to leave the task list")

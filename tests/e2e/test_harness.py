@@ -11,6 +11,7 @@ import sys
 import threading
 import time
 from pathlib import Path
+from typing import Optional
 
 import psutil
 import pytest
@@ -102,17 +103,42 @@ def test_wait_for_file_returns_once_a_file_written_in_pieces_is_complete(tmp_pat
         wait_for_file(path, 5000, timeout=0.3)
 
 
+def lock_holder(number: str) -> Optional[int]:
+    """The PID an X server wrote into the display number's lock (it links the lock in whole),
+    or None without a lock."""
+    try:
+        return int(Path(f"/tmp/.X{number}-lock").read_text().strip("\0 \n"))
+    except FileNotFoundError:
+        return None
+
+
+def socket_identity(number: str) -> Optional[tuple[int, int]]:
+    """The display number's socket file as (inode, change time): no later file has both."""
+    try:
+        status = os.stat(f"/tmp/.X11-unix/X{number}")
+    except FileNotFoundError:
+        return None
+    return status.st_ino, status.st_ctime_ns
+
+
 def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
     with Display(800, 600, 16) as display:
         number = display.name.lstrip(":")
-        pids = display.pids
+        # By PID and start time: a process that takes one of the PIDs afterwards is not these.
+        processes = [psutil.Process(pid) for pid in display.pids]
+        server = processes[0]
+        socket = socket_identity(number)
+        assert socket is not None
         connection = Xlib.display.Display(display.name)
         screen = connection.screen()
         assert (screen.width_in_pixels, screen.height_in_pixels, screen.root_depth) == \
             (800, 600, 16)
         connection.close()
-    assert not [pid for pid in pids if psutil.pid_exists(pid)]
-    assert not os.path.exists(f"/tmp/.X{number}-lock")
+    assert not [process for process in processes if process.is_running()]
+    # Ended in order, it took its socket (and any lock) with it. The number is free again, and
+    # another server on the machine may hold it by now: its files are not these.
+    assert socket_identity(number) != socket
+    assert lock_holder(number) != server.pid
 
 
 @windows_only
@@ -174,6 +200,7 @@ def test_a_native_program_has_the_windows_of_its_pid_its_locale_and_ends_by_pid(
     first = NativeProgram(script, display, tmp_path, logs, locales, args=(TITLE, "Ошибка один"),
                           locale="en_US.UTF-8")
     second = NativeProgram(script, display, tmp_path, logs, locales, args=(TITLE, "два"))
+    process = psutil.Process(first.proc.pid)  # by start time too: its PID may be taken again
     try:
         window = first.wait_for_window()
         other = second.wait_for_window()
@@ -187,12 +214,11 @@ def test_a_native_program_has_the_windows_of_its_pid_its_locale_and_ends_by_pid(
         wait_until(first.error_texts, 10, "the stand-in's error line")
         assert first.error_texts() == ["Ошибка один"]
     finally:
-        pid = first.proc.pid
         first.stop()
         second.stop()
-    assert first.pids() == [] and not psutil.pid_exists(pid)
+    assert first.pids() == [] and not process.is_running()
     wait_until(lambda: not window.exists(), 10, "the stand-in's window to go")
-    assert second.windows() == []
+    wait_until(lambda: second.windows() == [], 10, "the other stand-in's window to go")
 
 
 # A stand-in tray icon: an item under its own name, registered with the watcher, that prints
@@ -236,9 +262,9 @@ def test_the_stand_in_panel_shows_an_item_until_its_name_goes_and_passes_clicks_
         panel.restart()
         assert panel.icons() == 0
     finally:
-        watcher = panel.watcher.proc.pid
+        watcher = psutil.Process(panel.watcher.proc.pid)  # by start time too, as above
         panel.close()
-    assert not psutil.pid_exists(watcher)
+    assert not watcher.is_running()
 
 
 # Notepad's titles as Wine's translations give them: they prove the locale reached the program.

@@ -1,8 +1,9 @@
 """What only the native Linux build has to get right: a Wayland session without the desktop's
 screenshot portal (its own error box; with one, see test_portal), capturing without shared memory,
-the primary RandR monitor as the screen, an X server that goes away, no memory for the capture,
-and its own font. The font is checked for both builds in test_startup (the text widths). And a
-program ended during its write: the file is unnamed until complete, so nothing stays."""
+the primary RandR monitor as the screen, a screen resized while it runs, an X server that goes
+away, no memory for the capture, and its own font. The font is checked for both builds in
+test_startup (the text widths). And a program ended during its write: the file is unnamed until
+complete, so nothing stays."""
 
 from __future__ import annotations
 
@@ -12,6 +13,7 @@ import time
 from pathlib import Path
 from typing import Optional
 
+import numpy
 import psutil
 import pytest
 
@@ -128,6 +130,74 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
                 assert program.running()
             finally:
                 program.stop()  # before its display goes
+
+
+# Xvfb never grows past the size it started with: it starts larger, the program smaller.
+LARGEST = (1920, 1200)
+RESIZES = [(1600, 1000), (1280, 800), LARGEST, (1600, 1000)]
+
+
+def add_modes(display: Display, sizes) -> None:
+    """Modes of these sizes for the screen's one output (Xvfb has its first size alone)."""
+    for width, height in set(sizes) - {LARGEST}:
+        name = f"{width}x{height}"
+        timings = f"{width} {width + 48} {width + 80} {width + 160} {height} {height + 3} " \
+                  f"{height + 9} {height + 30}"
+        clock = (width + 160) * (height + 30) * 60 / 1e6
+        display.tool("xrandr", "--newmode", name, f"{clock:.2f}", *timings.split())
+        display.tool("xrandr", "--addmode", "screen", name)
+
+
+def resize_screen(display: Display, width: int, height: int, through_mode: bool) -> None:
+    """Gives the X screen a new size, as a desktop does when its resolution changes: with the
+    output's mode, which also makes its monitor that size, or alone, with the output off, so
+    that no monitor is listed and the whole screen is the primary one."""
+    if through_mode:
+        display.tool("xrandr", "--output", "screen", "--mode", f"{width}x{height}")
+    else:
+        display.tool("xrandr", "--fb", f"{width}x{height}", "--output", "screen", "--off")
+    size = display.root.get_geometry()
+    assert (size.width, size.height) == (width, height)
+
+
+def stretched(picture, width: int, height: int):
+    """The picture stretched or squeezed to width x height, nearest pixel."""
+    rows = numpy.arange(height) * picture.shape[0] // height
+    columns = numpy.arange(width) * picture.shape[1] // width
+    return picture[rows][:, columns]
+
+
+@pytest.mark.parametrize("through_mode", [False, True], ids=["the screen alone",
+                                                            "the output's mode"])
+def test_a_screen_resized_while_the_program_runs_is_scaled_into_the_kept_surface(
+        launch, exe, folder, artifacts, through_mode):
+    """The X screen shrunk and grown while the program runs: every shot keeps the size of the
+    surface the first one made, and holds the whole screen of its moment scaled into it."""
+    with Display(*LARGEST) as resizable:
+        if through_mode:
+            add_modes(resizable, RESIZES)
+        kept = RESIZES[0]
+        resize_screen(resizable, *kept, through_mode)
+        program = launch(exe, on=resizable)
+        try:
+            window = program.wait_for_window()
+            for step, (width, height) in enumerate(RESIZES):
+                resize_screen(resizable, width, height, through_mode)
+                # Each pixel unlike its neighbours, and unlike its place in the shot before.
+                screen = pattern(width, height) ^ numpy.uint8(64 * step)
+                with resizable.pictured_root(screen):
+                    path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*kept, 32))
+                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+                header = bmp_header(path)
+                assert (header["width"], header["height"]) == kept
+                assert program.error_texts() == [], f"at {width}x{height}"
+                assert_same_picture(rgb(path), stretched(screen, *kept),
+                                    artifacts / f"test_linux/resized-{width}x{height}",
+                                    f"the {width}x{height} screen scaled to {kept}")
+                path.unlink()
+            assert program.running()
+        finally:
+            program.stop()  # before its display goes
 
 
 def unnamed_file(pid: int, folder: Path) -> Optional[str]:

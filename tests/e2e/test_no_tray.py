@@ -39,8 +39,9 @@ def area(request, display, bus):
 
 def assert_minimised(program, display, window) -> None:
     """Minimised, and so still in the task list: the user can always bring it back."""
+    # The window manager sets the two one after the other: each is waited for.
     wait_until(window.iconic, 30, "the window to be minimised")
-    assert window in display.clients()
+    wait_until(lambda: window in display.clients(), 30, "the window in the task list")
     assert "_NET_WM_STATE_SKIP_TASKBAR" not in window.states()
     assert program.shown(TITLE) == [], "a window (an error box?) appeared"
     assert program.running()
@@ -84,7 +85,7 @@ def test_a_tray_that_comes_later_gets_the_icon_and_its_click_brings_the_window_b
     tray.click()
     assert_back_at(window, g)
     wait_until(lambda: tray.icons() == 0, 30, "the icon to leave the tray")
-    assert not window.iconic()
+    wait_until(lambda: not window.iconic(), 30, "the window to be no longer minimised")
 
 
 def test_a_tray_that_goes_leaves_the_hidden_window_minimised(start, display, area):

@@ -133,8 +133,9 @@ def test_alt_f4_ends_the_program(start, display):
     display.key("alt+F4")
     assert program.wait_exit() == 0
     wait_until(lambda: not program.pids(), 15, "the program's processes to end")
-    assert not window.exists()
-    assert program.windows() == []
+    # The window manager takes the window off its list after it went, in its own time.
+    wait_until(lambda: not window.exists(), 15, "the window to leave the task list")
+    wait_until(lambda: program.windows() == [], 15, "no window of the program listed")
 
 
 def test_layout_follows_a_larger_dpi(start, display, dpi):

@@ -1,12 +1,14 @@
 // The portal's file, as an answer from anyone on the bus may name it: taken only when it is a
 // regular file of the user's reached without links, and then only that file removed. inotify
-// tells whether a file refused was read at all.
+// tells whether a file refused was read at all: on files of the test's own, which nothing else
+// opens.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +55,19 @@ std::string Contents(const fs::path& path) {
 std::u16string Refusal(const std::string& path, std::u16string_view why) {
     return u"Не удалось прочитать снимок экрана, сделанный рабочим столом (" +
            base::FromUtf8(path) + u"): " + std::u16string(why);
+}
+
+// A device node of the test's own for the system's device `like`: a watch on it sees this test
+// alone, where any program on the machine may open the system's node meanwhile. Without the
+// right to make device nodes, the one node anyone may make (0:0), still a device.
+std::string Device(const fs::path& path, const char* like) {
+    struct stat system {};
+    EXPECT_EQ(::stat(like, &system), 0) << like;
+    if (::mknod(path.c_str(), S_IFCHR | 0666, system.st_rdev) != 0) {
+        EXPECT_EQ(errno, EPERM) << path;
+        EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, 0), 0) << path;
+    }
+    return path.string();
 }
 
 // Whether anything opened or read the file since the watch began.
@@ -135,13 +150,13 @@ TEST_P(PortalFileTest, TakesOnlyARegularFileOfTheUsersReachedWithoutLinks) {
              fs::create_directory(f / "shot.png");
              return Layout{f / "shot.png", f / "shot.png", kNotRegular};
          }},
-        {"/dev/zero",
-         [](const fs::path&) {
-             return Layout{"/dev/zero", "/dev/zero", kNotRegular};
+        {"the zero device",
+         [](const fs::path& f) {
+             return Layout{Device(f / "zero", "/dev/zero"), f / "zero", kNotRegular};
          }},
-        {"/dev/null",
-         [](const fs::path&) {
-             return Layout{"/dev/null", "/dev/null", kNotRegular};
+        {"the null device",
+         [](const fs::path& f) {
+             return Layout{Device(f / "null", "/dev/null"), f / "null", kNotRegular};
          }},
         {"longer than allowed, sparse",
          [](const fs::path& f) {

@@ -2,15 +2,56 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <optional>
 #include <vector>
 
 #include "base/Owned.h"
 #include "ui/x11/MonitorChoice.h"
-#include "ui/x11/X11.h"
 
 namespace x11 {
 
 namespace {
+
+// RandR's screen-change event; -1 without RandR, where the screen keeps its size.
+int screenChanged = -1;
+
+// Xlib keeps the screen's size from the connection's opening (DisplayWidth, DisplayHeight) and
+// changes it only when shown one of these: the screen would otherwise be read at a size it no
+// longer has.
+bool ChangesScreenSize(const XEvent& event, ::Window root) {
+    return (screenChanged >= 0 && event.type == screenChanged) ||
+           (event.type == ConfigureNotify && event.xconfigure.window == root);
+}
+
+class ScreenSizeFollower final : public EventHandler {
+public:
+    void Handle(const XEvent& event) override {
+        if (ChangesScreenSize(event, event.xany.window)) {
+            XEvent copy = event;
+            XRRUpdateConfiguration(&copy);
+        }
+    }
+};
+
+// Such an event may still wait in Xlib's queue behind the key that asked for the shot: the
+// latest one there counts as well, so that the size is the server's as of its last answer.
+// Nothing is taken from the queue.
+void HearQueuedScreenChanges(const Connection& x) {
+    struct Latest {
+        ::Window root;
+        std::optional<XEvent> event;
+    } latest{x.root, std::nullopt};
+    XEvent unused;
+    XCheckIfEvent(
+        x.display, &unused,
+        [](Display*, XEvent* event, XPointer data) -> Bool {
+            auto& found = *reinterpret_cast<Latest*>(data);
+            if (ChangesScreenSize(*event, found.root)) found.event = *event;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&latest));
+    if (latest.event) XRRUpdateConfiguration(&*latest.event);
+}
 
 using OwnedMonitors = base::Owned<XRRMonitorInfo*, XRRFreeMonitors>;
 using OwnedResources = base::Owned<XRRScreenResources*, XRRFreeScreenResources>;
@@ -53,6 +94,24 @@ std::vector<Monitor> OutputMonitors(const Connection& x) {
 
 }  // namespace
 
+void FollowScreenSize(const Connection& x) {
+    int event = 0, error = 0;
+    if (!XRRQueryExtension(x.display, &event, &error)) return;
+    screenChanged = event + RRScreenChangeNotify;
+    XRRSelectInput(x.display, x.root, RRScreenChangeNotifyMask);
+    static ScreenSizeFollower follower;
+    Listen(x.root, follower);
+    // A change before the selection sent no event: the root's size now, asked after it, counts.
+    ::Window root = 0;
+    int left = 0, top = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(x.display, x.root, &root, &left, &top, &width, &height, &border, &depth)) {
+        Screen* screen = ScreenOfDisplay(x.display, x.screen);
+        screen->width = static_cast<int>(width);
+        screen->height = static_cast<int>(height);
+    }
+}
+
 base::Bounds PrimaryMonitor() {
     const auto& x = X();
     std::vector<Monitor> monitors;
@@ -62,6 +121,7 @@ base::Bounds PrimaryMonitor() {
         XRRQueryVersion(x.display, &major, &minor)) {
         const bool listsMonitors = major > 1 || (major == 1 && minor >= 5);
         monitors = listsMonitors ? ListedMonitors(x) : OutputMonitors(x);
+        HearQueuedScreenChanges(x);  // all that came before the monitors' answer
     }
     return ChoosePrimary(monitors, DisplayWidth(x.display, x.screen),
                          DisplayHeight(x.display, x.screen));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "ui/x11/PrimaryMonitor.h"
 
 namespace x11 {
 
@@ -48,6 +49,7 @@ const Connection& X() {
         c.visual = DefaultVisual(c.display, c.screen);
         c.depth = DefaultDepth(c.display, c.screen);
         c.colormap = DefaultColormap(c.display, c.screen);
+        FollowScreenSize(c);
         return c;
     }();
     return connection;
