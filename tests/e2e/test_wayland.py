@@ -1,10 +1,12 @@
 """The native build in a Wayland session: an X client there sees no screen, so F12 takes the
 picture from the compositor where it offers its own copy (sway: wlr-screencopy), else from the
 desktop portal. The module runs its own headless sessions, one desktop after the other: sway
-(wayland.py; once more with a second output), GNOME Shell (gnome.py) and KWin (kde.py), each with
-its Xwayland, the portal and its back ends; the program runs as the session's user on the
-desktop's Xwayland display. What every desktop does the same is one test for all of them; GNOME's
-question to the user and KDE's missing picture folder have their own."""
+(wayland.py; once more with a second output, and with scaled and turned outputs), GNOME Shell
+(gnome.py; once more at 1.5) and KWin (kde.py), each with its Xwayland, the portal and its back
+ends; the program runs as the session's user on the desktop's Xwayland display. On a scaled
+output X sees the logical size, and the shot still has the output's own pixels. What every
+desktop does the same is one test for all of them; GNOME's question to the user and KDE's missing
+picture folder have their own."""
 
 from __future__ import annotations
 
