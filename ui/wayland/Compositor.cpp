@@ -42,10 +42,6 @@ int Rank(std::uint32_t format) {
     return static_cast<int>(found - kPreferred.begin());
 }
 
-bool Turned(std::int32_t transform) noexcept {
-    return transform % 2 == 1;  // 90° and 270°, flipped or not
-}
-
 struct OutputState {
     Output output;
     XdgOutput xdg;
@@ -56,12 +52,14 @@ struct OutputState {
     bool laidOut = false;
     base::Bounds logical;
 
+    // Its size in its own pixels: what a copy of it holds, turned as shown.
+    PixelSize Pixels() const { return TurnedSize(modeWidth, modeHeight, transform); }
+
     base::Bounds Box() const {
         if (laidOut) return logical;
         const int scaleBy = std::max(scale, 1);
-        int width = modeWidth / scaleBy, height = modeHeight / scaleBy;
-        if (Turned(transform)) std::swap(width, height);
-        return {x, y, width, height};
+        const PixelSize pixels = Pixels();
+        return {x, y, pixels.width / scaleBy, pixels.height / scaleBy};
     }
 };
 
@@ -242,9 +240,10 @@ struct Compositor::State {
     CopyManager imageCopy;
     std::vector<std::unique_ptr<OutputState>> outputs;  // listeners point at them: never moved
     Offered offered;
-    // What Ready made, for the copier and monitor it was made for.
+    // What Ready made, for the copier and monitor it was made for, and the output chosen.
     Copier readyCopier = Copier::Portal;
     base::Bounds readyMonitor;
+    const OutputState* readyOutput = nullptr;
     std::unique_ptr<ScreencopyReady> screencopyReady;
     std::unique_ptr<ImageCopyReady> imageCopyReady;
 
@@ -354,9 +353,6 @@ struct Compositor::State {
     }
 
     std::unique_ptr<ScreencopyReady> ReadyScreencopy(const OutputState& chosen, bool ahead) {
-        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
-        // turned output is left to the portal (whose back end turns it).
-        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
         auto ready = std::make_unique<ScreencopyReady>();
         CaptureOutput(chosen.output.get(), *ready);
         const ScreencopyState asked = *ready->state;
@@ -416,13 +412,10 @@ struct Compositor::State {
         ext_image_copy_capture_frame_v1_capture(frame.get());
         DispatchUntil([&] { return state.ready || state.failed || state.stopped; });
         if (!state.ready) throw CopyFailed("the compositor failed the copy");
-        // A frame upside down is read bottom first; one turned is left to the portal.
-        if (state.transform != WL_OUTPUT_TRANSFORM_NORMAL &&
-            state.transform != WL_OUTPUT_TRANSFORM_FLIPPED_180) {
-            throw CopyFailed("a turned frame");
-        }
-        return Frame(*ready.memory, state.width, state.height, ready.stride, state.format,
-                     state.transform == WL_OUTPUT_TRANSFORM_FLIPPED_180);
+        CopiedFrame copied =
+            Frame(*ready.memory, state.width, state.height, ready.stride, state.format, false);
+        copied.view.transform = state.transform;  // the frame says how it lies
+        return copied;
     }
 
     // Readies the copy of the output in the monitor's place; ahead of the shot, its buffer is
@@ -473,6 +466,7 @@ void Compositor::State::Make(Copier copier, base::Bounds monitor, Deadline due, 
     imageCopyReady.reset();
     if (!shm) throw CopyFailed("no wl_shm");
     const OutputState& output = OutputAt(monitor);
+    readyOutput = &output;
     switch (copier) {
         case Copier::ImageCopyCapture:
             if (!imageCopy || !sources) break;
@@ -499,8 +493,22 @@ CopiedFrame Compositor::Copy(Copier copier, base::Bounds monitor, Deadline deadl
     const std::unique_ptr<ScreencopyReady> screencopy = std::move(state.screencopyReady);
     const std::unique_ptr<ImageCopyReady> imageCopy = std::move(state.imageCopyReady);
     state.deadline = deadline;
-    if (screencopy) return state.Screencopy(*screencopy);
-    return state.ImageCopy(*imageCopy);
+    const OutputState& output = *state.readyOutput;
+    CopiedFrame copied = screencopy ? state.Screencopy(*screencopy) : state.ImageCopy(*imageCopy);
+    // wlroots copies the output's buffer as it stands, unturned, and says nothing of it.
+    if (screencopy) copied.view.transform = output.transform;
+    // The frame is written pixel for pixel: one of another size than the output's own buffer is
+    // no picture of it.
+    if (copied.view.width != output.modeWidth || copied.view.height != output.modeHeight) {
+        throw CopyFailed("a frame of another size than the output");
+    }
+    return copied;
+}
+
+std::vector<OutputPlace> Compositor::Outputs() const {
+    std::vector<OutputPlace> places;
+    for (const auto& output : state_->outputs) places.push_back({output->Box(), output->Pixels()});
+    return places;
 }
 
 }  // namespace wayland
