@@ -162,14 +162,15 @@ struct ScreencopyReady {
     PixelSize own;  // the output's
 };
 
-// An ext copy readied ahead of the shot: its session, whose frames are captured when asked,
-// and a buffer as the session's constraints ask.
+// An ext copy readied ahead of the shot: its session, a buffer as the session's constraints
+// ask, and a frame with that buffer attached, captured when asked.
 struct ImageCopyReady {
     std::unique_ptr<ImageCopyEvents> events = std::make_unique<ImageCopyEvents>();  // listened to
     Source source;
     CopySession session;
     std::optional<SharedMemory> memory;
-    PixelSize own;  // the output's
+    CopyFrame frame;  // goes first
+    PixelSize own;    // the output's
 };
 
 }  // namespace
@@ -346,19 +347,24 @@ struct Compositor::State {
         CheckBuffer(asked, ready->own);
         ready->memory.emplace(shm.get(), asked);
         events.Made();
+        ready->frame.reset(ext_image_copy_capture_session_v1_create_frame(ready->session.get()));
+        ext_image_copy_capture_frame_v1_add_listener(ready->frame.get(), &kFrameListener, &events);
+        ext_image_copy_capture_frame_v1_attach_buffer(ready->frame.get(), ready->memory->buffer());
+        ext_image_copy_capture_frame_v1_damage_buffer(ready->frame.get(), 0, 0, asked.width,
+                                                      asked.height);
+        // Whatever the frame says before the capture is asked for is out of order: heard now,
+        // it fails the copy rather than passing for its answer.
+        Roundtrip();
         return ready;
     }
 
     CopiedFrame ImageCopy(ImageCopyReady& ready) {
         ImageCopyEvents& events = *ready.events;
-        const BufferShape& made = ready.memory->shape();
-        const CopyFrame frame(ext_image_copy_capture_session_v1_create_frame(ready.session.get()));
-        ext_image_copy_capture_frame_v1_add_listener(frame.get(), &kFrameListener, &events);
-        ext_image_copy_capture_frame_v1_attach_buffer(frame.get(), ready.memory->buffer());
-        ext_image_copy_capture_frame_v1_damage_buffer(frame.get(), 0, 0, made.width, made.height);
         events.Capture();
-        ext_image_copy_capture_frame_v1_capture(frame.get());
-        DispatchUntil([&] { return events.Over(); });
+        if (!events.Over()) {
+            ext_image_copy_capture_frame_v1_capture(ready.frame.get());
+            DispatchUntil([&] { return events.Over(); });
+        }
         if (!events.ready()) throw CopyFailed("the compositor failed the copy");
         // A frame upside down is read bottom first; one turned is left to the portal.
         const std::int32_t transform = events.transform();
