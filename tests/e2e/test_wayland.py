@@ -28,7 +28,17 @@ pytestmark = linux_only
 LOCALE = "ru_RU.UTF-8"
 DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
             # The primary monitor not at the origin: another output left of it.
-            "sway, two outputs": lambda w, h: WaylandSession(w, h, left=(640, 480))}
+            "sway, two outputs": lambda w, h: WaylandSession(w, h, left=(640, 480)),
+            # Scaled outputs: X sees them at their logical size, the shot has their own pixels.
+            "sway at 2": lambda w, h: WaylandSession(1920, 1080, scale=2),
+            "sway at 1.5": lambda w, h: WaylandSession(1920, 1080, scale=1.5),
+            "sway turned, at 2": lambda w, h: WaylandSession(1920, 1080, scale=2, transform=90),
+            # Xwayland's monitor is 1088 wide where sway's output is 1092. A mode whose logical
+            # size is whole both ways: grim's picture of one that is not (1366 × 768 at 1.25 is
+            # 1092.8 × 614.4) is scaled back from the cut size, and no longer its own pixels.
+            "sway at 1.25 beside 1.5": lambda w, h: WaylandSession(1365, 800, scale=1.25,
+                                                                   right=(1920, 1080, 1.5))}
+SCALED_SWAY = ("sway at 2", "sway at 1.5", "sway turned, at 2", "sway at 1.25 beside 1.5")
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
 
@@ -99,8 +109,7 @@ def assert_f12_writes_the_screen(desktop, start, folder, artifacts) -> None:
     program, window = start()
     g = window.geometry()
 
-    path, pressed, seen = press_for_shot(window, folder,
-                                         size=bmp_size(desktop.width, desktop.height, 32))
+    path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*desktop.pixels, 32))
     shot_base(path.name, LOCALE, pressed, seen)
     assert_back_at(window, g)
     assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
@@ -185,12 +194,13 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, fo
 # -- sway: the compositor's own copy ---------------------------------------------------------
 
 
-@on("sway", "sway, two outputs")
+@on("sway", "sway, two outputs", *SCALED_SWAY)
 @pytest.mark.parametrize("portal", ["running", "stopped"])
 def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_portal(
         desktop, start, folder, artifacts, request, portal):
     """sway copies its output itself: the shot is grim's picture of the primary monitor's output
-    pixel for pixel, and needs no portal at all."""
+    pixel for pixel, in the output's own pixels at every scale and turned as it is turned, and
+    needs no portal at all."""
     if portal == "stopped":
         request.getfixturevalue("portal_stopped")()
     assert_f12_writes_the_screen(desktop, start, folder, artifacts)
@@ -232,8 +242,7 @@ def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
         the_programs_dialog(desktop, program)
         desktop.press("Tab", "Return")  # from Deny, which has the focus, to Allow
 
-    path, pressed, seen = press_for_shot(window, folder,
-                                         size=bmp_size(desktop.width, desktop.height, 32),
+    path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*desktop.pixels, 32),
                                          answer=allow)
     shot_base(path.name, LOCALE, pressed, seen)
     assert_back_at(window, g)

@@ -29,35 +29,53 @@ PORTAL_PICTURE_LOCK = Path("/tmp/snimar-portal-picture.lock")
 # client's request to activate a window (what the tests' xdotool sends) is granted. The first
 # command sway runs writes where its clients find it; the rename makes the file whole when it
 # appears.
-SWAY_CONFIG = """output * resolution {width}x{height} position 0 0 scale 1 bg {background} fill
+SWAY_CONFIG = """{outputs}
+output * bg {background} fill
 focus_on_window_activation focus
 exec printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nSWAYSOCK=%s\\n' "$WAYLAND_DISPLAY" "$DISPLAY" \
 "$SWAYSOCK" > {found}.part && mv {found}.part {found}
 """
 
 
-# The main output of a session with a second one beside it (sway names its headless outputs in
-# the order it makes them).
-MAIN_OUTPUT, LEFT_OUTPUT = "HEADLESS-1", "HEADLESS-2"
+# The main output, and the second one of a session that has one beside it (sway names its
+# headless outputs in the order it makes them).
+MAIN_OUTPUT, OTHER_OUTPUT = "HEADLESS-1", "HEADLESS-2"
 
 
 class WaylandSession(WaylandDesktop):
     """sway's session. What sway spawned, Xwayland and swaybg, is stopped with it (sway leaves
-    them running when it ends). With ``left`` (width, height), a second output lies left of the
-    main one, which then starts at x = that width: Xwayland's first RandR monitor, which the
-    program takes for the primary, is still the main output. ``screen`` is the main output."""
+    them running when it ends). The main output has a mode of width × height, shown at ``scale``
+    and turned by ``transform`` (sway's degrees, 90 for a quarter turn). With ``left`` (width,
+    height), a second output lies left of the main one, which then starts at x = that width;
+    with ``right`` (width, height, scale), one lies right of it. Either way Xwayland's first
+    RandR monitor, which the program takes for the primary, is still the main output.
+    ``screen`` is the main output."""
 
     NAME = "wayland"
     CURRENT_DESKTOP = "sway"
 
     def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30,
-                 left: tuple[int, int] | None = None):
-        self.left = left
+                 left: tuple[int, int] | None = None, scale: float = 1, transform: int = 0,
+                 right: tuple[int, int, float] | None = None):
+        self.left, self.right = left, right
+        self.scale, self.transform = scale, transform
         self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
                                      0o600)
         fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
         self.swaysock = ""
         super().__init__(width, height, timeout)
+
+    @property
+    def pixels(self) -> tuple[int, int]:
+        turned = self.transform % 180 == 90
+        return (self.height, self.width) if turned else (self.width, self.height)
+
+    @property
+    def logical(self) -> tuple[int, int]:
+        """The main output's size in the layout, as wlroots works it out (cut to whole
+        pixels)."""
+        width, height = self.pixels
+        return int(width / self.scale), int(height / self.scale)
 
     def _desktop_env(self) -> dict[str, str]:
         return {"SWAYSOCK": self.swaysock}
@@ -78,17 +96,21 @@ class WaylandSession(WaylandDesktop):
     def _start_sway(self) -> None:
         found = self.runtime / "sway.env"
         config = self.folder / "sway.conf"
-        text = SWAY_CONFIG.format(width=self.width, height=self.height,
-                                  background=self.background_file, found=found)
+        main_x = self.left[0] if self.left else 0
+        lines = [f"output {MAIN_OUTPUT} resolution {self.width}x{self.height} position {main_x} 0 "
+                 f"scale {self.scale} transform {self.transform}"]
         outputs = [(self.width, self.height)]
         if self.left:
-            left_width, left_height = self.left
-            text = text.replace(
-                "output * resolution {0}x{1} position 0 0".format(self.width, self.height),
-                f"output {LEFT_OUTPUT} resolution {left_width}x{left_height} position 0 0\n"
-                f"output {MAIN_OUTPUT} resolution {self.width}x{self.height} "
-                f"position {left_width} 0")
+            lines.append(f"output {OTHER_OUTPUT} resolution {self.left[0]}x{self.left[1]} "
+                         "position 0 0 scale 1")
             outputs.append(self.left)
+        if self.right:
+            width, height, scale = self.right
+            lines.append(f"output {OTHER_OUTPUT} resolution {width}x{height} "
+                         f"position {main_x + self.logical[0]} 0 scale {scale}")
+            outputs.append((width, height))
+        text = SWAY_CONFIG.format(outputs="\n".join(lines), background=self.background_file,
+                                  found=found)
         self._readable(config, text)
         env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
@@ -103,8 +125,19 @@ class WaylandSession(WaylandDesktop):
         # Xwayland starts on the first connection, and lets in only the user's clients: the
         # tests, as root, look at the program's windows and press keys there.
         self.run("xhost", f"+si:localuser:{pwd.getpwuid(os.getuid()).pw_name}")
-        # swaybg paints the background a moment after the output is there.
-        self._until("sway", self._bare, "the background on the screen")
+        # swaybg paints the background a moment after the output is there, in one go. At a
+        # whole scale the output shows the picture pixel for pixel; at another, sway's own
+        # scaling of it, which is then what the screen shows where no window is.
+        if float(self.scale).is_integer():
+            self._until("sway", self._bare, "the background on the screen")
+        else:
+            (self.background,) = self._until("sway", self._painted,
+                                             "the background on the screen")
+
+    def _painted(self) -> tuple[numpy.ndarray] | None:
+        """The screen once something is drawn on it: before, it is one colour."""
+        screen = self.grim()
+        return (screen,) if (screen != screen[0, 0]).any() else None
 
     # -- looking at it ----------------------------------------------------------------------
 
@@ -123,7 +156,7 @@ class WaylandSession(WaylandDesktop):
         from PIL import Image
         path = self.tmp / "grim.png"
         try:
-            self.run("grim", "-t", "png", *(["-o", MAIN_OUTPUT] if self.left else []), str(path))
+            self.run("grim", "-t", "png", "-o", MAIN_OUTPUT, str(path))
             with Image.open(path) as picture:
                 return numpy.asarray(picture.convert("RGB"))
         finally:

@@ -55,7 +55,7 @@ class WaylandDesktop:
         self.bus_address = ""
         self.wayland_display = self.display = ""
         # What the desktop shows where no window is (and, on GNOME, no top bar).
-        self.background = numpy.asarray(background_picture(width, height))
+        self.background = numpy.asarray(background_picture(*self.pixels))
         self.folder = Path(tempfile.mkdtemp(prefix=f"snimar-{self.NAME}-"))
         try:
             self.folder.chmod(0o755)
@@ -66,7 +66,7 @@ class WaylandDesktop:
             self.logs.mkdir()
             self.scripts = self._copy_scripts()
             self.background_file = self.folder / "background.png"
-            background_picture(width, height).save(self.background_file)
+            background_picture(*self.pixels).save(self.background_file)
             self.background_file.chmod(0o644)
             self.started = time.monotonic()
             self.bus_address = self._start_bus("dbus-daemon", self.runtime / "bus")
@@ -75,6 +75,12 @@ class WaylandDesktop:
         except BaseException:
             self.close()
             raise
+
+    @property
+    def pixels(self) -> tuple[int, int]:
+        """The primary output's size in its own pixels (its mode, turned as it is turned): what
+        a shot of it has."""
+        return self.width, self.height
 
     # -- for a desktop to fill in -----------------------------------------------------------
 

@@ -1,11 +1,12 @@
 // The compositor's frame of the primary monitor on the capture surface: rows top first whatever
-// order the compositor stored them in, each wl_shm format in each X pixel format, pixel for pixel
-// at the monitor's size and stretched otherwise. No display: plain memory described as X
-// describes its images.
+// order the compositor stored them in, turned upright as the output is turned, each wl_shm format
+// in each X pixel format, pixel for pixel at the destination's size and stretched otherwise. No
+// display: plain memory described as X describes its images.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/x11/ExpectPixels.h"
@@ -84,39 +85,37 @@ TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
                 // An odd width: rows of 24- and 16-bit surfaces end in padding.
                 const Frame frame(5, 3, f.format, inverted, Pattern);
                 Surface surface(5, 3, s.format);
-                PlaceFrame(frame.view, {0, 0, 5, 3}, surface.image, {0, 0, 5, 3});
+                PlaceFrame(frame.view, surface.image, {0, 0, 5, 3});
                 ExpectPixels(surface, Pattern);
             }
         }
     }
 }
 
-TEST(FramePicture, AtTheMonitorsSizePixelForPixelOntoTheDestinationClippedToTheSurface) {
-    // The monitor lies elsewhere on the X screen: the frame is its picture all the same.
+TEST(FramePicture, AtItsOwnSizePixelForPixelOntoTheDestinationClippedToTheSurface) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "y-inverted" : "top first");
         const Frame frame(5, 3, shm::kXrgb8888, inverted, Pattern);
         Surface surface(6, 3, kPlain32);
-        PlaceFrame(frame.view, {1280, 0, 5, 3}, surface.image, {2, 1, 5, 3});
+        PlaceFrame(frame.view, surface.image, {2, 1, 5, 3});
         ExpectPixels(surface, [](int x, int y) {
             return x >= 2 && y >= 1 ? Pattern(x - 2, y - 1) : kUntouchedPixel;
         });
     }
 }
 
+// A screen that changed while the program runs: its frame is scaled into the surface kept.
 TEST(FramePicture, AnotherSizeIsStretchedNearestPixel) {
     const struct {
         const char* name;
         int frameWidth, frameHeight;
-        base::Bounds monitor, destination;
+        base::Bounds destination;
         int surfaceWidth, surfaceHeight;
         Colour expected;
     } cases[] = {
-        // An output at scale 2: its frame has twice the pixels of the monitor X shows.
-        {"frame at twice the monitor",
+        {"frame twice the destination",
          10,
          6,
-         {0, 0, 5, 3},
          {0, 0, 5, 3},
          5,
          3,
@@ -124,7 +123,6 @@ TEST(FramePicture, AnotherSizeIsStretchedNearestPixel) {
         {"onto a destination twice the frame",
          5,
          3,
-         {0, 0, 5, 3},
          {0, 0, 10, 6},
          10,
          6,
@@ -135,8 +133,50 @@ TEST(FramePicture, AnotherSizeIsStretchedNearestPixel) {
             SCOPED_TRACE(std::string(c.name) + (inverted ? ", y-inverted" : ""));
             const Frame frame(c.frameWidth, c.frameHeight, shm::kXrgb8888, inverted, Pattern);
             Surface surface(c.surfaceWidth, c.surfaceHeight, kPlain32);
-            PlaceFrame(frame.view, c.monitor, surface.image, c.destination);
+            PlaceFrame(frame.view, surface.image, c.destination);
             ExpectPixels(surface, c.expected);
+        }
+    }
+}
+
+// wl_output's transforms: the compositor makes the buffer from what the output shows by flipping it
+// about the vertical axis first (the flipped ones), then turning it counter-clockwise. The buffers
+// here are the picture "abc / def" so made, written out by hand.
+TEST(FramePicture, EveryTransformIsTurnedUpright) {
+    const std::string picture = "abcdef";  // 3 × 2, row by row
+    const auto colour = [&](char letter) {
+        const auto at = static_cast<int>(picture.find(letter));
+        return Pattern(at % 3, at / 3);
+    };
+    const struct {
+        const char* name;
+        std::int32_t transform;
+        int width;           // the buffer's
+        const char* buffer;  // row by row
+    } cases[] = {
+        {"normal", 0, 3, "abcdef"},      {"90", 1, 2, "cfbead"},
+        {"180", 2, 3, "fedcba"},         {"270", 3, 2, "daebfc"},
+        {"flipped", 4, 3, "cbafed"},     {"flipped 90", 5, 2, "adbecf"},
+        {"flipped 180", 6, 3, "defabc"}, {"flipped 270", 7, 2, "fcebda"},
+    };
+    for (const auto& c : cases) {
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inverted ? ", y-inverted" : ""));
+            const std::string buffer = c.buffer;
+            const int height = static_cast<int>(buffer.size()) / c.width;
+            Frame frame(c.width, height, shm::kXrgb8888, inverted, [&](int x, int y) {
+                return colour(
+                    buffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                           static_cast<std::size_t>(x)]);
+            });
+            frame.view.transform = c.transform;
+            Surface surface(3, 2, kPlain32);
+            PlaceFrame(frame.view, surface.image, {0, 0, 3, 2});
+            ExpectPixels(surface, Pattern);
+            // Stretched too: a surface kept from a screen twice as large.
+            Surface large(6, 4, kPlain32);
+            PlaceFrame(frame.view, large.image, {0, 0, 6, 4});
+            ExpectPixels(large, [](int x, int y) { return Pattern(x / 2, y / 2); });
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,56 @@ TEST(PortalPicture, ThePrimaryMonitorIsCutOutOrStretched) {
                            {0, 0, monitor.width, monitor.height});
         ExpectPixels(surface, c.expected);
     }
+}
+
+// The compositor's layout of its outputs, in logical pixels, is the screen the portal pictures.
+TEST(PortalPicture, TheOutputsLayoutIsOneScreenWithThePrimaryOutputsPlace) {
+    const struct {
+        const char* name;
+        std::vector<base::Bounds> outputs;
+        std::size_t primary;
+        std::optional<ScreenLayout> layout;
+    } cases[] = {
+        {"one output", {{0, 0, 1280, 720}}, 0, ScreenLayout{1280, 720, {0, 0, 1280, 720}}},
+        {"beside a taller one on its right",
+         {{0, 0, 1092, 614}, {1092, 0, 1280, 720}},
+         0,
+         ScreenLayout{2372, 720, {0, 0, 1092, 614}}},
+        {"right of another, the layout not at the origin",
+         {{-640, 100, 640, 480}, {0, 0, 1280, 800}},
+         1,
+         ScreenLayout{1920, 800, {640, 0, 1280, 800}}},
+        {"an output of no size is left out",
+         {{0, 0, 800, 600}, {0, 0, 0, 0}},
+         0,
+         ScreenLayout{800, 600, {0, 0, 800, 600}}},
+        {"the primary one of no size", {{0, 0, 0, 0}}, 0, std::nullopt},
+        {"no such output", {{0, 0, 800, 600}}, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ScreenLayout> layout = LayoutOf(c.outputs, c.primary);
+        ASSERT_EQ(layout.has_value(), c.layout.has_value());
+        if (!layout) continue;
+        EXPECT_EQ(layout->rootWidth, c.layout->rootWidth);
+        EXPECT_EQ(layout->rootHeight, c.layout->rootHeight);
+        EXPECT_EQ(layout->monitor, c.layout->monitor);
+    }
+}
+
+// Outputs at other scales: the portal pictures the whole desktop at one scale, and the primary
+// output's part of it is cut in the picture's own pixels, then copied 1:1 where that is the
+// output's size.
+TEST(PortalPicture, ThePrimaryOutputsPartInThePicturesOwnPixels) {
+    // The primary output 3 × 2 logical at scale 2 (6 × 4 of its own), another right of it.
+    const std::vector<base::Bounds> outputs{{0, 0, 3, 2}, {3, 0, 4, 3}};
+    const std::optional<ScreenLayout> layout = LayoutOf(outputs, 0);
+    ASSERT_TRUE(layout);
+    const Bytes png = WritePng(14, 6, false, Pattern);  // the whole desktop at scale 2
+    EXPECT_EQ(PictureBox(14, 6, *layout, layout->monitor), (base::Bounds{0, 0, 6, 4}));
+    Surface surface(6, 4, kPlain32);
+    PlacePortalPicture(png, *layout, layout->monitor, surface.image, {0, 0, 6, 4});
+    ExpectPixels(surface, Pattern);
 }
 
 TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {

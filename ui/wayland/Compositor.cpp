@@ -34,9 +34,6 @@ using CopySession =
     Proxy<ext_image_copy_capture_session_v1, ext_image_copy_capture_session_v1_destroy>;
 using CopyFrame = Proxy<ext_image_copy_capture_frame_v1, ext_image_copy_capture_frame_v1_destroy>;
 
-bool Turned(std::int32_t transform) noexcept {
-    return transform % 2 == 1;  // 90° and 270°, flipped or not
-}
 
 struct OutputState {
     Output output;
@@ -48,12 +45,14 @@ struct OutputState {
     bool laidOut = false;
     base::Bounds logical;
 
+    // Its size in its own pixels: what a copy of it holds, turned as shown.
+    PixelSize Pixels() const { return TurnedSize(modeWidth, modeHeight, transform); }
+
     base::Bounds Box() const {
         if (laidOut) return logical;
         const int scaleBy = std::max(scale, 1);
-        int width = modeWidth / scaleBy, height = modeHeight / scaleBy;
-        if (Turned(transform)) std::swap(width, height);
-        return {x, y, width, height};
+        const PixelSize pixels = Pixels();
+        return {x, y, pixels.width / scaleBy, pixels.height / scaleBy};
     }
 };
 
@@ -105,11 +104,9 @@ const wl_callback_listener kDoneListener{
     .done = [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
 };
 
-// The output's own picture: its mode, turned as the output is.
-PixelSize OwnSize(const OutputState& output) {
-    if (Turned(output.transform)) return {output.modeHeight, output.modeWidth};
-    return {output.modeWidth, output.modeHeight};
-}
+// The output's own buffer, as a copy of it is written pixel for pixel: its mode, unturned
+// (the frame says how it is turned).
+PixelSize Mode(const OutputState& output) { return {output.modeWidth, output.modeHeight}; }
 
 ScreencopyEvents& Screencopy(void* data) { return *static_cast<ScreencopyEvents*>(data); }
 ImageCopyEvents& ImageCopy(void* data) { return *static_cast<ImageCopyEvents*>(data); }
@@ -159,7 +156,7 @@ struct ScreencopyReady {
     std::unique_ptr<ScreencopyEvents> events;  // listened to
     ScreencopyFrame frame;
     std::optional<SharedMemory> memory;
-    PixelSize own;  // the output's
+    PixelSize mode;  // the output's
 };
 
 // An ext copy readied ahead of the shot: its session, a buffer as the session's constraints
@@ -170,7 +167,7 @@ struct ImageCopyReady {
     CopySession session;
     std::optional<SharedMemory> memory;
     CopyFrame frame;  // goes first
-    PixelSize own;    // the output's
+    PixelSize mode;   // the output's
 };
 
 }  // namespace
@@ -186,9 +183,10 @@ struct Compositor::State {
     CopyManager imageCopy;
     std::vector<std::unique_ptr<OutputState>> outputs;  // listeners point at them: never moved
     Offered offered;
-    // What Ready made, for the copier and monitor it was made for.
+    // What Ready made, for the copier and monitor it was made for, and the output chosen.
     Copier readyCopier = Copier::Portal;
     base::Bounds readyMonitor;
+    const OutputState* readyOutput = nullptr;
     std::unique_ptr<ScreencopyReady> screencopyReady;
     std::unique_ptr<ImageCopyReady> imageCopyReady;
 
@@ -295,14 +293,11 @@ struct Compositor::State {
     }
 
     std::unique_ptr<ScreencopyReady> ReadyScreencopy(const OutputState& chosen, bool ahead) {
-        // wlroots copies the output's buffer as it stands, unturned, and says nothing of it: a
-        // turned output is left to the portal (whose back end turns it).
-        if (chosen.transform != WL_OUTPUT_TRANSFORM_NORMAL) throw CopyFailed("a turned output");
         auto ready = std::make_unique<ScreencopyReady>();
-        ready->own = OwnSize(chosen);
+        ready->mode = Mode(chosen);
         CaptureOutput(chosen.output.get(), *ready);
         const BufferShape asked = ready->events->Asked();
-        CheckBuffer(asked, ready->own);
+        CheckBuffer(asked, ready->mode);
         ready->memory.emplace(shm.get(), asked);
         if (!ahead) return ready;
         // Ahead of the shot, one copy with its picture unused: the compositor maps the buffer's
@@ -329,13 +324,13 @@ struct Compositor::State {
 
     CopiedFrame Screencopy(ScreencopyReady& ready) {
         CopyInto(ready);
-        return Frame(*ready.memory, ready.own, ready.events->yInvert());
+        return Frame(*ready.memory, ready.mode, ready.events->yInvert());
     }
 
     std::unique_ptr<ImageCopyReady> ReadyImageCopy(const OutputState& output) {
         auto ready = std::make_unique<ImageCopyReady>();
         ImageCopyEvents& events = *ready->events;
-        ready->own = OwnSize(output);
+        ready->mode = Mode(output);
         ready->source.reset(ext_output_image_capture_source_manager_v1_create_source(
             sources.get(), output.output.get()));
         ready->session.reset(ext_image_copy_capture_manager_v1_create_session(
@@ -344,7 +339,7 @@ struct Compositor::State {
                                                        &events);
         DispatchUntil([&] { return events.Listed(); });
         const BufferShape asked = events.Asked();
-        CheckBuffer(asked, ready->own);
+        CheckBuffer(asked, ready->mode);
         ready->memory.emplace(shm.get(), asked);
         events.Made();
         ready->frame.reset(ext_image_copy_capture_session_v1_create_frame(ready->session.get()));
@@ -366,13 +361,9 @@ struct Compositor::State {
             DispatchUntil([&] { return events.Over(); });
         }
         if (!events.ready()) throw CopyFailed("the compositor failed the copy");
-        // A frame upside down is read bottom first; one turned is left to the portal.
-        const std::int32_t transform = events.transform();
-        if (transform != WL_OUTPUT_TRANSFORM_NORMAL &&
-            transform != WL_OUTPUT_TRANSFORM_FLIPPED_180) {
-            throw CopyFailed("a turned frame");
-        }
-        return Frame(*ready.memory, ready.own, transform == WL_OUTPUT_TRANSFORM_FLIPPED_180);
+        CopiedFrame copied = Frame(*ready.memory, ready.mode, false);
+        copied.view.transform = events.transform();  // the frame says how it lies
+        return copied;
     }
 
     // Readies the copy of the output in the monitor's place; ahead of the shot, its buffer is
@@ -380,10 +371,11 @@ struct Compositor::State {
     void Make(Copier copier, base::Bounds monitor, Deadline due, bool ahead);
 
     // The frame read from the buffer it was written into, with the shape that buffer was made
-    // from, and only at the output's own size.
-    static CopiedFrame Frame(SharedMemory& memory, PixelSize own, bool yInvert) {
+    // from, and only at the size of the output's own buffer: one of another size is no picture
+    // of it.
+    static CopiedFrame Frame(SharedMemory& memory, PixelSize mode, bool yInvert) {
         CopiedFrame copied{memory.TakeMapping(), {}};
-        copied.view = TakeFrame(copied.memory.bytes(), memory.shape(), own, yInvert);
+        copied.view = TakeFrame(copied.memory.bytes(), memory.shape(), mode, yInvert);
         return copied;
     }
 };
@@ -426,6 +418,7 @@ void Compositor::State::Make(Copier copier, base::Bounds monitor, Deadline due, 
     imageCopyReady.reset();
     if (!shm) throw CopyFailed("no wl_shm");
     const OutputState& output = OutputAt(monitor);
+    readyOutput = &output;
     switch (copier) {
         case Copier::ImageCopyCapture:
             if (!imageCopy || !sources) break;
@@ -452,8 +445,17 @@ CopiedFrame Compositor::Copy(Copier copier, base::Bounds monitor, Deadline deadl
     const std::unique_ptr<ScreencopyReady> screencopy = std::move(state.screencopyReady);
     const std::unique_ptr<ImageCopyReady> imageCopy = std::move(state.imageCopyReady);
     state.deadline = deadline;
-    if (screencopy) return state.Screencopy(*screencopy);
-    return state.ImageCopy(*imageCopy);
+    const OutputState& output = *state.readyOutput;
+    CopiedFrame copied = screencopy ? state.Screencopy(*screencopy) : state.ImageCopy(*imageCopy);
+    // wlroots copies the output's buffer as it stands, unturned, and says nothing of it.
+    if (screencopy) copied.view.transform = output.transform;
+    return copied;
+}
+
+std::vector<OutputPlace> Compositor::Outputs() const {
+    std::vector<OutputPlace> places;
+    for (const auto& output : state_->outputs) places.push_back({output->Box(), output->Pixels()});
+    return places;
 }
 
 }  // namespace wayland

@@ -2,9 +2,11 @@
 // The Wayland desktop's compositor, reached directly (beside the X connection Xwayland serves):
 // what it offers, and a copy of one output's picture into the program's shared memory.
 #include <memory>
+#include <vector>
 
 #include "base/Geometry.h"
 #include "ui/wayland/CopyChoice.h"
+#include "ui/wayland/OutputChoice.h"
 #include "ui/wayland/ShotCopy.h"
 
 namespace wayland {
@@ -27,6 +29,9 @@ public:
 
     // The picture of the output in the monitor's place, by the copier's protocol.
     CopiedFrame Copy(Copier copier, base::Bounds monitor, Deadline deadline) override;
+
+    // The outputs as learnt at the connection, in the compositor's order.
+    std::vector<OutputPlace> Outputs() const;
 
 private:
     struct State;

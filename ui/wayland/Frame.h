@@ -38,6 +38,9 @@ struct FrameView {
     int stride = 0;
     std::uint32_t format = shm::kXrgb8888;
     bool yInvert = false;  // the rows are stored bottom first
+    // How the picture lies in the buffer, as wl_output's transform says (0: as shown); the
+    // buffer's sides are the output's mode, the picture's turned by a quarter where it says so.
+    std::int32_t transform = 0;
 
     // The row that shows line y of the picture, top first.
     const std::byte* Row(int y) const noexcept {

@@ -41,9 +41,9 @@ void CheckBuffer(const BufferShape& shape, PixelSize size) {
     }
 }
 
-FrameView TakeFrame(std::span<const std::byte> mapped, const BufferShape& made, PixelSize own,
+FrameView TakeFrame(std::span<const std::byte> mapped, const BufferShape& made, PixelSize mode,
                     bool yInvert) {
-    if (made.width != own.width || made.height != own.height || made.width <= 0 ||
+    if (made.width != mode.width || made.height != mode.height || made.width <= 0 ||
         made.height <= 0) {
         throw CopyFailed("a frame not of the output's size");
     }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "ui/wayland/Frame.h"
+#include "ui/wayland/OutputChoice.h"
 
 namespace wayland {
 
@@ -16,11 +17,6 @@ struct BufferShape {
     int width = 0, height = 0, stride = 0;
     std::uint32_t format = 0;
     friend bool operator==(const BufferShape&, const BufferShape&) = default;
-};
-
-struct PixelSize {
-    int width = 0, height = 0;
-    friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
 // Bytes a row may hold past its pixels, which compositors add to align rows.
@@ -32,9 +28,9 @@ constexpr int kRowPadding = 256;
 void CheckBuffer(const BufferShape& shape, PixelSize size);
 
 // The frame the compositor wrote into the buffer made from `made` and mapped as `mapped`, read
-// with exactly that shape. Taken only when its size is `own`, the output's own size. Throws
-// CopyFailed.
-FrameView TakeFrame(std::span<const std::byte> mapped, const BufferShape& made, PixelSize own,
+// with exactly that shape. Taken only when its size is `mode`, the output's own buffer's (its
+// mode, unturned). Throws CopyFailed.
+FrameView TakeFrame(std::span<const std::byte> mapped, const BufferShape& made, PixelSize mode,
                     bool yInvert);
 
 // One wlr-screencopy frame: its buffer kinds listed, then, after the program's copy, flags,

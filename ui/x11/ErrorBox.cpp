@@ -16,6 +16,7 @@
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Native.h"
+#include "ui/x11/PrimaryMonitor.h"
 
 namespace ui {
 
@@ -45,9 +46,10 @@ public:
           scale_(ui::LayoutScale::ForTextHeight(font_.Measure(u"0").height)) {
         const auto& x = X();
         lineHeight_ = font_.Measure(u"0").height;
-        // However long the text, the box fits the screen and its OK button stays on it.
+        // However long the text, the box fits the screen and its OK button stays on it: the X
+        // screen's monitor, where the box is shown (under Wayland not the output's own pixels).
         const int chrome = scale_(3 * kMargin + kButtonHeight + kFrameReserve);
-        const int room = std::max(lineHeight_, ui::Screen::Height() - chrome);
+        const int room = std::max(lineHeight_, PrimaryMonitor().height - chrome);
         lines_ = ui::WrapText(
             text, [this](std::u16string_view piece) { return font_.Measure(piece).width; },
             scale_(kMaxTextWidth), static_cast<std::size_t>(room / std::max(1, lineHeight_)));

@@ -57,6 +57,23 @@ std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout) {
     return rows + rows / 64 + (std::uint64_t{1} << 20);
 }
 
+std::optional<ScreenLayout> LayoutOf(std::span<const base::Bounds> outputs, std::size_t primary) {
+    if (primary >= outputs.size() || outputs[primary].Empty()) return std::nullopt;
+    int left = outputs[primary].left, top = outputs[primary].top;
+    int right = left + outputs[primary].width, bottom = top + outputs[primary].height;
+    for (const base::Bounds& output : outputs) {
+        if (output.Empty()) continue;
+        left = std::min(left, output.left);
+        top = std::min(top, output.top);
+        right = std::max(right, output.left + output.width);
+        bottom = std::max(bottom, output.top + output.height);
+    }
+    const base::Bounds& monitor = outputs[primary];
+    return ScreenLayout{right - left,
+                        bottom - top,
+                        {monitor.left - left, monitor.top - top, monitor.width, monitor.height}};
+}
+
 base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box) {
     const base::Bounds& monitor = layout.monitor;
     if (width == monitor.width && height == monitor.height) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "base/Geometry.h"
@@ -13,17 +14,22 @@
 
 namespace x11 {
 
-// Where the primary monitor lies on the X screen (Xwayland's spans every output).
+// Where the primary monitor lies on the whole desktop the portal pictures: the X screen and its
+// monitor (Xwayland's spans every output), or the compositor's layout of its outputs.
 struct ScreenLayout {
     int rootWidth = 0;
     int rootHeight = 0;
     base::Bounds monitor;
 };
 
-// The box of a width × height picture that shows `box` of the X screen (root coordinates). The
-// picture is of the primary monitor alone when it has that size; of the whole X screen, maybe at
-// another scale, when it has the screen's shape; otherwise nothing says which part is which, and
-// the whole picture is taken.
+// The desktop's outputs (their boxes in the compositor's layout) as one screen: the box that
+// holds them all, and the primary one's place in it. Nothing where the primary one has no size.
+std::optional<ScreenLayout> LayoutOf(std::span<const base::Bounds> outputs, std::size_t primary);
+
+// The box of a width × height picture that shows `box` of the screen (root coordinates), in the
+// picture's own pixels. The picture is of the primary monitor alone when it has that size; of the
+// whole screen, maybe at another scale (the outputs' own), when it has the screen's shape;
+// otherwise nothing says which part is which, and the whole picture is taken.
 base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base::Bounds box);
 
 // Nearest-pixel copy of the picture's `from` box onto the target's `destination` box, clipped to

@@ -41,18 +41,62 @@ bool WaylandSession() noexcept {
 
 namespace {
 
+// The compositor's outputs and the one in the primary monitor's place; nothing where no
+// compositor answers or none of its outputs is there.
+struct Outputs {
+    std::vector<wayland::OutputPlace> places;
+    std::vector<base::Bounds> logical;  // of each of them
+    std::size_t primary = 0;
+};
+
+std::optional<Outputs> PrimaryOutput() {
+    std::vector<wayland::OutputPlace> places;
+    try {
+        places = wayland::Compositor(std::chrono::steady_clock::now() + kCompositorLimit).Outputs();
+    } catch (const wayland::CopyFailed&) {
+        return std::nullopt;
+    }
+    std::vector<base::Bounds> logical;
+    logical.reserve(places.size());
+    for (const auto& place : places) logical.push_back(place.logical);
+    const std::optional<std::size_t> primary = wayland::ChooseOutput(logical, PrimaryMonitor());
+    if (!primary) return std::nullopt;
+    return Outputs{std::move(places), std::move(logical), *primary};
+}
+
+}  // namespace
+
+std::optional<wayland::PixelSize> PrimaryOutputPixels() {
+    const std::optional<Outputs> outputs = PrimaryOutput();
+    if (!outputs) return std::nullopt;
+    const wayland::PixelSize pixels = outputs->places[outputs->primary].pixels;
+    if (pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
+    return pixels;
+}
+
+ScreenLayout DesktopLayout() {
+    if (const std::optional<Outputs> outputs = PrimaryOutput()) {
+        if (const auto layout = LayoutOf(outputs->logical, outputs->primary)) {
+            return *layout;
+        }
+    }
+    const auto& x = X();
+    return {DisplayWidth(x.display, x.screen), DisplayHeight(x.display, x.screen),
+            PrimaryMonitor()};
+}
+
+namespace {
+
 class PortalScreenSource final : public ui::ScreenSource {
 public:
     void Await() override {
         picture_.reset();
+        const ScreenLayout layout = DesktopLayout();  // as the portal is asked
         const std::string uri = freedesktop::PortalScreenshotUri(kPortalLimit);
         const std::optional<std::string> path = freedesktop::LocalPathOfFileUri(uri);
         if (!path) {
             throw base::Error(base::Failure::ShotNotLocal, {base::FromUtf8(uri)});
         }
-        const auto& x = X();
-        const ScreenLayout layout{DisplayWidth(x.display, x.screen),
-                                  DisplayHeight(x.display, x.screen), PrimaryMonitor()};
         // Read, then gone at once: the shot is ours, and the user's picture folder is not the
         // place for it, whether it turns out readable or not. A file refused unread stays: it
         // may be anything of the user's the answer pointed at.
@@ -90,10 +134,8 @@ public:
         frame_.reset();
         awaited_ = false;
         const base::Bounds monitor = PrimaryMonitor();
-        std::optional<wayland::CopiedFrame> copied = copy_.Take(monitor);
-        if (copied) {
-            frame_.emplace(Frame{std::move(*copied), monitor});
-        } else {
+        frame_ = copy_.Take(monitor);
+        if (!frame_) {
             portal_.Await();
         }
         awaited_ = true;
@@ -106,22 +148,17 @@ public:
             portal_.CopyOnto(surface, destination);
             return;
         }
-        const Frame frame = std::move(*frame_);
+        const wayland::CopiedFrame frame = std::move(*frame_);
         frame_.reset();
-        PlaceFrame(frame.copied.view, frame.monitor, surface.GetNative().image->Image(),
-                   destination);
+        PlaceFrame(frame.view, surface.GetNative().image->Image(), destination);
     }
 
 private:
-    struct Frame {
-        wayland::CopiedFrame copied;
-        base::Bounds monitor;  // of the X screen, when copied
-    };
     wayland::ShotCopy copy_{
         [](wayland::Deadline deadline) { return std::make_unique<wayland::Compositor>(deadline); },
         kCompositorLimit};
     PortalScreenSource portal_;
-    std::optional<Frame> frame_;
+    std::optional<wayland::CopiedFrame> frame_;
     bool awaited_ = false;
 };
 
