@@ -5,8 +5,9 @@
 // once it is over. Properties: nothing is mapped past the output's mode × 4 bytes plus the row
 // padding (the buffer here is heap memory of exactly the mapped size, so any read past it is
 // AddressSanitizer's finding, and the limit below catches any large allocation); a frame is taken
-// only at the output's own size and its buffer's, and never after a `ready` that came before the
-// program's copy, nor after constraints that changed once the buffer was made.
+// only at the size of the output's own buffer (its mode) and its buffer's, and never after a
+// `ready` that came before the program's copy, nor after constraints that changed while the copy
+// was under way.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -24,14 +25,14 @@ namespace {
 using wayland::BufferShape;
 using wayland::PixelSize;
 
-constexpr std::uint32_t kFormats[] = {
-    wayland::shm::kXrgb8888, wayland::shm::kArgb8888, wayland::shm::kXbgr8888,
-    wayland::shm::kAbgr8888, wayland::shm::kRgb888,   wayland::shm::kBgr888,
-    wayland::shm::kRgb565,   0x30335241 /* AR30: not read */};
+constexpr std::uint32_t kFormats[] = {wayland::shm::kXrgb8888, wayland::shm::kArgb8888,
+                                      wayland::shm::kXbgr8888, wayland::shm::kAbgr8888,
+                                      wayland::shm::kRgb888,   wayland::shm::kBgr888,
+                                      wayland::shm::kRgb565,   0x30335241 /* AR30: not read */};
 
 // The program's side of one copy, whichever protocol.
 struct Program {
-    PixelSize own;
+    PixelSize own;  // the output's own buffer: its mode
     std::optional<BufferShape> made;
     std::vector<std::byte> mapped;
     bool asked = false;  // for the copy
@@ -47,9 +48,9 @@ struct Program {
             return false;
         }
         const long long bytes = static_cast<long long>(shape.stride) * shape.height;
-        fuzz::Require(bytes <= (static_cast<long long>(own.width) * 4 + wayland::kRowPadding) *
-                                   own.height,
-                      "no more than the output's mode x 4 bytes plus padding is mapped");
+        fuzz::Require(
+            bytes <= (static_cast<long long>(own.width) * 4 + wayland::kRowPadding) * own.height,
+            "no more than the output's mode x 4 bytes plus padding is mapped");
         made = shape;
         mapped.resize(static_cast<std::size_t>(bytes));
         for (std::size_t i = 0; i < mapped.size(); ++i) mapped[i] = static_cast<std::byte>(i);
@@ -66,7 +67,7 @@ struct Program {
         fuzz::Require(!readyBeforeCopy, "no frame after a ready before the copy");
         fuzz::Require(!constraintsAfterMade, "no frame after the buffer's constraints changed");
         fuzz::Require(view.width == own.width && view.height == own.height,
-                      "a frame only at the output's own size");
+                      "a frame only at the size of the output's own buffer");
         fuzz::Require(view.width == made->width && view.height == made->height &&
                           view.stride == made->stride && view.format == made->format,
                       "a frame read with its buffer's shape");
@@ -78,15 +79,12 @@ struct Program {
             const std::byte* row = view.Row(y);
             fuzz::Require(row >= mapped.data() && row + view.width * bytes <= end,
                           "every row read inside the mapping");
-            for (int x = 0; x < view.width; ++x) sum += wayland::ReadRgb(view.format, row + x * bytes);
+            for (int x = 0; x < view.width; ++x)
+                sum += wayland::ReadRgb(view.format, row + x * bytes);
         }
         asm volatile("" : : "r"(sum));  // the reads are kept
     }
 };
-
-PixelSize Turned(PixelSize mode, std::uint32_t transform) {
-    return transform % 2 == 1 ? PixelSize{mode.height, mode.width} : mode;
-}
 
 void Screencopy(FuzzedDataProvider& input, Program& program) {
     wayland::ScreencopyEvents events(input.ConsumeBool());
@@ -118,7 +116,7 @@ void Screencopy(FuzzedDataProvider& input, Program& program) {
                 const auto width = input.ConsumeIntegral<std::uint32_t>();
                 const auto height = input.ConsumeIntegral<std::uint32_t>();
                 const auto stride = input.ConsumeIntegral<std::uint32_t>();
-                if (program.made) program.constraintsAfterMade = true;
+                if (program.made && !events.Over()) program.constraintsAfterMade = true;
                 events.Buffer(format, width, height, stride);
                 break;
             }
@@ -155,8 +153,7 @@ void ImageCopy(FuzzedDataProvider& input, Program& program) {
                 }
             }
         } else if (events.Over()) {
-            const std::int32_t transform = events.transform();
-            if (events.ready() && (transform == 0 || transform == 6)) program.Take(transform == 6);
+            if (events.ready()) program.Take(false);  // the frame's transform turns it later
             program.done = true;
         }
     };
@@ -165,16 +162,16 @@ void ImageCopy(FuzzedDataProvider& input, Program& program) {
             case 0: {
                 const auto width = input.ConsumeIntegral<std::uint32_t>();
                 const auto height = input.ConsumeIntegral<std::uint32_t>();
-                if (program.made) program.constraintsAfterMade = true;
+                if (program.made && !events.Over()) program.constraintsAfterMade = true;
                 events.BufferSize(width, height);
                 break;
             }
             case 1:
-                if (program.made) program.constraintsAfterMade = true;
+                if (program.made && !events.Over()) program.constraintsAfterMade = true;
                 events.ShmFormat(input.PickValueInArray(kFormats));
                 break;
             case 2:
-                if (program.made) program.constraintsAfterMade = true;
+                if (program.made && !events.Over()) program.constraintsAfterMade = true;
                 events.Done();
                 break;
             case 3: events.Stopped(); break;
@@ -208,16 +205,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const bool ext = input.ConsumeBool();
-    // A small output, so that every buffer it allows is small; its transform turns its own size.
-    const PixelSize mode{input.ConsumeIntegralInRange(1, 64), input.ConsumeIntegralInRange(1, 64)};
-    const auto transform = input.ConsumeIntegralInRange<std::uint32_t>(0, 7);
+    // A small output, so that every buffer it allows is small. Its buffer is its mode, turned
+    // or not: the transform only says how the picture lies in it.
     Program program;
+    program.own = {input.ConsumeIntegralInRange(1, 64), input.ConsumeIntegralInRange(1, 64)};
     if (ext) {
-        program.own = Turned(mode, transform);
         ImageCopy(input, program);
     } else {
-        if (transform != 0) return 0;  // a turned output is the portal's before any event
-        program.own = mode;
         Screencopy(input, program);
     }
     return 0;
