@@ -72,15 +72,16 @@ struct Program {
                           view.stride == made->stride && view.format == made->format,
                       "a frame read with its buffer's shape");
         // Every pixel read, as the picture is placed: a read past the buffer is also ASan's.
-        const int bytes = wayland::BytesPerPixel(view.format);
+        const std::ptrdiff_t bytes = wayland::BytesPerPixel(view.format);
         const std::byte* end = mapped.data() + mapped.size();
         std::uint32_t sum = 0;
         for (int y = 0; y < view.height; ++y) {
             const std::byte* row = view.Row(y);
             fuzz::Require(row >= mapped.data() && row + view.width * bytes <= end,
                           "every row read inside the mapping");
-            for (int x = 0; x < view.width; ++x)
+            for (std::ptrdiff_t x = 0; x < view.width; ++x) {
                 sum += wayland::ReadRgb(view.format, row + x * bytes);
+            }
         }
         asm volatile("" : : "r"(sum));  // the reads are kept
     }

@@ -219,10 +219,11 @@ TEST(ImageCopyEvents, ConstraintsCountOnlyUntilTheBufferIsMadeAndReadyOnlyAfterC
 }
 
 TEST(TakeFrame, ReadsOnlyTheBufferItWasMadeAsAndOnlyAtTheOutputsSize) {
-    const std::vector<std::byte> mapped(4096 * 768);
+    const std::vector<std::byte> mapped(std::size_t{4096} * 768);
     const FrameView view = TakeFrame(mapped, kShape, kOutput, true);
     EXPECT_EQ(view.bytes.size(), mapped.size());
-    EXPECT_EQ(view.Row(0), mapped.data() + 4096 * 767);  // y inverted: the last row first
+    EXPECT_EQ(view.Row(0),
+              mapped.data() + std::ptrdiff_t{4096} * 767);  // y inverted: the last row first
     EXPECT_EQ(view.Row(767), mapped.data());
 
     const struct {
@@ -230,10 +231,12 @@ TEST(TakeFrame, ReadsOnlyTheBufferItWasMadeAsAndOnlyAtTheOutputsSize) {
         BufferShape made;
         std::size_t mappedBytes;
     } refused[] = {
-        {"taller than its mapping", {1024, 768, 4096, shm::kXrgb8888}, 4096 * 767},
-        {"not the output's size", {1024, 384, 4096, shm::kXrgb8888}, 4096 * 768},
-        {"rows longer than their stride", {1024, 768, 2048, shm::kXrgb8888}, 4096 * 768},
-        {"an unknown format", {1024, 768, 4096, 7}, 4096 * 768},
+        {"taller than its mapping", {1024, 768, 4096, shm::kXrgb8888}, std::size_t{4096} * 767},
+        {"not the output's size", {1024, 384, 4096, shm::kXrgb8888}, std::size_t{4096} * 768},
+        {"rows longer than their stride",
+         {1024, 768, 2048, shm::kXrgb8888},
+         std::size_t{4096} * 768},
+        {"an unknown format", {1024, 768, 4096, 7}, std::size_t{4096} * 768},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);

@@ -3,8 +3,8 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cerrno>
+#include <cstdarg>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,7 +33,6 @@ using CopyManager =
 using CopySession =
     Proxy<ext_image_copy_capture_session_v1, ext_image_copy_capture_session_v1_destroy>;
 using CopyFrame = Proxy<ext_image_copy_capture_frame_v1, ext_image_copy_capture_frame_v1_destroy>;
-
 
 struct OutputState {
     Output output;
@@ -120,8 +119,8 @@ const zwlr_screencopy_frame_v1_listener kScreencopyListener{
     .ready = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                 std::uint32_t) { Screencopy(data).Ready(); },
     .failed = [](void* data, zwlr_screencopy_frame_v1*) { Screencopy(data).Failed(); },
-    .damage = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
-                 std::uint32_t, std::uint32_t) { Screencopy(data).Damage(); },
+    .damage = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t) { Screencopy(data).Damage(); },
     .linux_dmabuf = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                        std::uint32_t) {},
     .buffer_done = [](void* data, zwlr_screencopy_frame_v1*) { Screencopy(data).BufferDone(); },

@@ -41,7 +41,8 @@ Socket ConnectDisplay(std::chrono::steady_clock::time_point deadline) {
         return socket;
     }
     // A local socket whose queue is full says so at once (EAGAIN): nobody is taking connections.
-    if (errno != EINPROGRESS && errno != EINTR) throw CopyFailed("the display refused a connection");
+    if (errno != EINPROGRESS && errno != EINTR)
+        throw CopyFailed("the display refused a connection");
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

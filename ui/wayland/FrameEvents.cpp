@@ -52,8 +52,12 @@ FrameView TakeFrame(std::span<const std::byte> mapped, const BufferShape& made, 
         size > static_cast<long long>(mapped.size())) {
         throw CopyFailed("a frame past its buffer");
     }
-    return {mapped.first(static_cast<std::size_t>(size)), made.width, made.height, made.stride,
-            made.format, yInvert};
+    return {mapped.first(static_cast<std::size_t>(size)),
+            made.width,
+            made.height,
+            made.stride,
+            made.format,
+            yInvert};
 }
 
 void ScreencopyEvents::Buffer(std::uint32_t format, std::uint32_t width, std::uint32_t height,

@@ -27,12 +27,12 @@
 #include "xdg-output-unstable-v1-server.h"
 
 static int width, height;
-static const char *fault;
+static const char* fault;
 
-static int is(const char *name) { return strcmp(fault, name) == 0; }
+static int is(const char* name) { return strcmp(fault, name) == 0; }
 
 /* The buffer size asked for, by the fault. */
-static void asked_size(uint32_t *w, uint32_t *h) {
+static void asked_size(uint32_t* w, uint32_t* h) {
     *w = (uint32_t)width;
     *h = (uint32_t)height;
     if (is("twice")) *h = 2 * (uint32_t)height;
@@ -41,18 +41,18 @@ static void asked_size(uint32_t *w, uint32_t *h) {
 }
 
 /* The picture, written only within the buffer the client made. */
-static void draw(struct wl_resource *buffer_resource) {
-    struct wl_shm_buffer *buffer = wl_shm_buffer_get(buffer_resource);
+static void draw(struct wl_resource* buffer_resource) {
+    struct wl_shm_buffer* buffer = wl_shm_buffer_get(buffer_resource);
     if (!buffer) return;
     const int w = wl_shm_buffer_get_width(buffer), h = wl_shm_buffer_get_height(buffer);
     const int stride = wl_shm_buffer_get_stride(buffer);
     printf("copy %dx%d stride %d\n", w, h, stride);
     fflush(stdout);
     wl_shm_buffer_begin_access(buffer);
-    unsigned char *data = wl_shm_buffer_get_data(buffer);
+    unsigned char* data = wl_shm_buffer_get_data(buffer);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w && x * 4 + 3 < stride; ++x) {
-            unsigned char *p = data + (size_t)y * (size_t)stride + (size_t)x * 4;
+            unsigned char* p = data + (size_t)y * (size_t)stride + (size_t)x * 4;
             p[0] = (unsigned char)((x + 3 * y) % 256); /* blue */
             p[1] = (unsigned char)((y * 5) % 256);     /* green */
             p[2] = (unsigned char)((x * 7) % 256);     /* red */
@@ -62,21 +62,22 @@ static void draw(struct wl_resource *buffer_resource) {
     wl_shm_buffer_end_access(buffer);
 }
 
-static void destroy(struct wl_client *client, struct wl_resource *resource) {
+static void destroy(struct wl_client* client, struct wl_resource* resource) {
     (void)client;
     wl_resource_destroy(resource);
 }
 
 /* -- wl_output and xdg-output ------------------------------------------------------------- */
 
-static void output_release(struct wl_client *client, struct wl_resource *resource) {
+static void output_release(struct wl_client* client, struct wl_resource* resource) {
     destroy(client, resource);
 }
 static const struct wl_output_interface output_impl = {.release = output_release};
 
-static void bind_output(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
+static void bind_output(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(client, &wl_output_interface, (int)version, id);
+    struct wl_resource* resource =
+        wl_resource_create(client, &wl_output_interface, (int)version, id);
     wl_resource_set_implementation(resource, &output_impl, NULL, NULL);
     wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "tests", "hostile",
                             WL_OUTPUT_TRANSFORM_NORMAL);
@@ -89,11 +90,12 @@ static void bind_output(struct wl_client *client, void *data, uint32_t version, 
 
 static const struct zxdg_output_v1_interface xdg_output_impl = {.destroy = destroy};
 
-static void get_xdg_output(struct wl_client *client, struct wl_resource *manager, uint32_t id,
-                           struct wl_resource *output) {
+static void get_xdg_output(struct wl_client* client, struct wl_resource* manager, uint32_t id,
+                           struct wl_resource* output) {
     (void)output;
     const int version = wl_resource_get_version(manager);
-    struct wl_resource *resource = wl_resource_create(client, &zxdg_output_v1_interface, version, id);
+    struct wl_resource* resource =
+        wl_resource_create(client, &zxdg_output_v1_interface, version, id);
     wl_resource_set_implementation(resource, &xdg_output_impl, NULL, NULL);
     zxdg_output_v1_send_logical_position(resource, 0, 0);
     zxdg_output_v1_send_logical_size(resource, width, height);
@@ -103,18 +105,18 @@ static void get_xdg_output(struct wl_client *client, struct wl_resource *manager
 static const struct zxdg_output_manager_v1_interface xdg_output_manager_impl = {
     .destroy = destroy, .get_xdg_output = get_xdg_output};
 
-static void bind_xdg_output_manager(struct wl_client *client, void *data, uint32_t version,
+static void bind_xdg_output_manager(struct wl_client* client, void* data, uint32_t version,
                                     uint32_t id) {
     (void)data;
-    struct wl_resource *resource =
+    struct wl_resource* resource =
         wl_resource_create(client, &zxdg_output_manager_v1_interface, (int)version, id);
     wl_resource_set_implementation(resource, &xdg_output_manager_impl, NULL, NULL);
 }
 
 /* -- wlr-screencopy ------------------------------------------------------------------------ */
 
-static void frame_copy(struct wl_client *client, struct wl_resource *frame,
-                       struct wl_resource *buffer) {
+static void frame_copy(struct wl_client* client, struct wl_resource* frame,
+                       struct wl_resource* buffer) {
     (void)client;
     if (is("protocol-error")) {
         wl_resource_post_error(frame, ZWLR_SCREENCOPY_FRAME_V1_ERROR_INVALID_BUFFER,
@@ -126,20 +128,20 @@ static void frame_copy(struct wl_client *client, struct wl_resource *frame,
     zwlr_screencopy_frame_v1_send_ready(frame, 0, 0, 0);
 }
 
-static void frame_copy_with_damage(struct wl_client *client, struct wl_resource *frame,
-                                   struct wl_resource *buffer) {
+static void frame_copy_with_damage(struct wl_client* client, struct wl_resource* frame,
+                                   struct wl_resource* buffer) {
     frame_copy(client, frame, buffer);
 }
 
 static const struct zwlr_screencopy_frame_v1_interface frame_impl = {
     .copy = frame_copy, .destroy = destroy, .copy_with_damage = frame_copy_with_damage};
 
-static void capture_output(struct wl_client *client, struct wl_resource *manager, uint32_t id,
-                           int32_t overlay_cursor, struct wl_resource *output) {
+static void capture_output(struct wl_client* client, struct wl_resource* manager, uint32_t id,
+                           int32_t overlay_cursor, struct wl_resource* output) {
     (void)overlay_cursor;
     (void)output;
     const int version = wl_resource_get_version(manager);
-    struct wl_resource *frame =
+    struct wl_resource* frame =
         wl_resource_create(client, &zwlr_screencopy_frame_v1_interface, version, id);
     wl_resource_set_implementation(frame, &frame_impl, NULL, NULL);
     uint32_t w, h;
@@ -157,8 +159,8 @@ static void capture_output(struct wl_client *client, struct wl_resource *manager
     }
 }
 
-static void capture_output_region(struct wl_client *client, struct wl_resource *manager,
-                                  uint32_t id, int32_t overlay_cursor, struct wl_resource *output,
+static void capture_output_region(struct wl_client* client, struct wl_resource* manager,
+                                  uint32_t id, int32_t overlay_cursor, struct wl_resource* output,
                                   int32_t x, int32_t y, int32_t w, int32_t h) {
     (void)x, (void)y, (void)w, (void)h;
     capture_output(client, manager, id, overlay_cursor, output);
@@ -169,9 +171,9 @@ static const struct zwlr_screencopy_manager_v1_interface screencopy_impl = {
     .capture_output_region = capture_output_region,
     .destroy = destroy};
 
-static void bind_screencopy(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
+static void bind_screencopy(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource =
+    struct wl_resource* resource =
         wl_resource_create(client, &zwlr_screencopy_manager_v1_interface, (int)version, id);
     wl_resource_set_implementation(resource, &screencopy_impl, NULL, NULL);
 }
@@ -180,21 +182,21 @@ static void bind_screencopy(struct wl_client *client, void *data, uint32_t versi
 
 static const struct ext_image_capture_source_v1_interface source_impl = {.destroy = destroy};
 
-static void create_source(struct wl_client *client, struct wl_resource *manager, uint32_t id,
-                          struct wl_resource *output) {
+static void create_source(struct wl_client* client, struct wl_resource* manager, uint32_t id,
+                          struct wl_resource* output) {
     (void)output;
-    struct wl_resource *resource = wl_resource_create(client, &ext_image_capture_source_v1_interface,
-                                                      wl_resource_get_version(manager), id);
+    struct wl_resource* resource = wl_resource_create(
+        client, &ext_image_capture_source_v1_interface, wl_resource_get_version(manager), id);
     wl_resource_set_implementation(resource, &source_impl, NULL, NULL);
 }
 
 static const struct ext_output_image_capture_source_manager_v1_interface source_manager_impl = {
     .create_source = create_source, .destroy = destroy};
 
-static void bind_source_manager(struct wl_client *client, void *data, uint32_t version,
+static void bind_source_manager(struct wl_client* client, void* data, uint32_t version,
                                 uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(
+    struct wl_resource* resource = wl_resource_create(
         client, &ext_output_image_capture_source_manager_v1_interface, (int)version, id);
     wl_resource_set_implementation(resource, &source_manager_impl, NULL, NULL);
 }
@@ -204,24 +206,24 @@ struct frame_state {
     struct wl_resource *session, *buffer;
 };
 
-static void frame_destroyed(struct wl_resource *resource) {
+static void frame_destroyed(struct wl_resource* resource) {
     free(wl_resource_get_user_data(resource));
 }
 
-static void attach_buffer(struct wl_client *client, struct wl_resource *frame,
-                          struct wl_resource *buffer) {
+static void attach_buffer(struct wl_client* client, struct wl_resource* frame,
+                          struct wl_resource* buffer) {
     (void)client;
-    ((struct frame_state *)wl_resource_get_user_data(frame))->buffer = buffer;
+    ((struct frame_state*)wl_resource_get_user_data(frame))->buffer = buffer;
 }
 
-static void damage_buffer(struct wl_client *client, struct wl_resource *frame, int32_t x, int32_t y,
+static void damage_buffer(struct wl_client* client, struct wl_resource* frame, int32_t x, int32_t y,
                           int32_t w, int32_t h) {
     (void)client, (void)frame, (void)x, (void)y, (void)w, (void)h;
 }
 
-static void capture(struct wl_client *client, struct wl_resource *frame) {
+static void capture(struct wl_client* client, struct wl_resource* frame) {
     (void)client;
-    struct frame_state *state = wl_resource_get_user_data(frame);
+    struct frame_state* state = wl_resource_get_user_data(frame);
     if (is("protocol-error")) {
         wl_resource_post_error(frame, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_NO_BUFFER,
                                "the buffer is refused, as a broken compositor refuses it");
@@ -248,10 +250,10 @@ static const struct ext_image_copy_capture_frame_v1_interface copy_frame_impl = 
     .damage_buffer = damage_buffer,
     .capture = capture};
 
-static void create_frame(struct wl_client *client, struct wl_resource *session, uint32_t id) {
-    struct wl_resource *frame = wl_resource_create(
+static void create_frame(struct wl_client* client, struct wl_resource* session, uint32_t id) {
+    struct wl_resource* frame = wl_resource_create(
         client, &ext_image_copy_capture_frame_v1_interface, wl_resource_get_version(session), id);
-    struct frame_state *state = calloc(1, sizeof *state);
+    struct frame_state* state = calloc(1, sizeof *state);
     state->session = session;
     wl_resource_set_implementation(frame, &copy_frame_impl, state, frame_destroyed);
     if (is("early-ready")) ext_image_copy_capture_frame_v1_send_ready(frame);
@@ -260,12 +262,11 @@ static void create_frame(struct wl_client *client, struct wl_resource *session, 
 static const struct ext_image_copy_capture_session_v1_interface session_impl = {
     .create_frame = create_frame, .destroy = destroy};
 
-static void create_session(struct wl_client *client, struct wl_resource *manager, uint32_t id,
-                           struct wl_resource *source, uint32_t options) {
+static void create_session(struct wl_client* client, struct wl_resource* manager, uint32_t id,
+                           struct wl_resource* source, uint32_t options) {
     (void)source, (void)options;
-    struct wl_resource *session =
-        wl_resource_create(client, &ext_image_copy_capture_session_v1_interface,
-                           wl_resource_get_version(manager), id);
+    struct wl_resource* session = wl_resource_create(
+        client, &ext_image_copy_capture_session_v1_interface, wl_resource_get_version(manager), id);
     wl_resource_set_implementation(session, &session_impl, NULL, NULL);
     uint32_t w, h;
     asked_size(&w, &h);
@@ -274,9 +275,9 @@ static void create_session(struct wl_client *client, struct wl_resource *manager
     ext_image_copy_capture_session_v1_send_done(session);
 }
 
-static void create_pointer_cursor_session(struct wl_client *client, struct wl_resource *manager,
-                                          uint32_t id, struct wl_resource *source,
-                                          struct wl_resource *pointer) {
+static void create_pointer_cursor_session(struct wl_client* client, struct wl_resource* manager,
+                                          uint32_t id, struct wl_resource* source,
+                                          struct wl_resource* pointer) {
     (void)client, (void)id, (void)source, (void)pointer;
     wl_resource_post_error(manager, 0, "no cursor sessions here");
 }
@@ -286,28 +287,28 @@ static const struct ext_image_copy_capture_manager_v1_interface copy_manager_imp
     .create_pointer_cursor_session = create_pointer_cursor_session,
     .destroy = destroy};
 
-static void bind_copy_manager(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
+static void bind_copy_manager(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource =
+    struct wl_resource* resource =
         wl_resource_create(client, &ext_image_copy_capture_manager_v1_interface, (int)version, id);
     wl_resource_set_implementation(resource, &copy_manager_impl, NULL, NULL);
 }
 
 /* -- the display ------------------------------------------------------------------------------ */
 
-static int listen_at(const char *path) {
+static int listen_at(const char* path) {
     struct sockaddr_un address = {.sun_family = AF_UNIX};
     if (strlen(path) >= sizeof address.sun_path) return -1;
     strcpy(address.sun_path, path);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, (struct sockaddr *)&address, sizeof address) != 0 ||
+    if (fd < 0 || bind(fd, (struct sockaddr*)&address, sizeof address) != 0 ||
         listen(fd, 16) != 0) {
         return -1;
     }
     return fd;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 6) {
         fprintf(stderr, "usage: %s SOCKET WIDTH HEIGHT wlr|ext FAULT\n", argv[0]);
         return 2;
@@ -318,7 +319,7 @@ int main(int argc, char **argv) {
     fault = argv[5];
     signal(SIGPIPE, SIG_IGN);
 
-    struct wl_display *display = wl_display_create();
+    struct wl_display* display = wl_display_create();
     const int fd = listen_at(argv[1]);
     if (!display || fd < 0 || wl_display_add_socket_fd(display, fd) != 0) {
         perror("listening");
