@@ -8,6 +8,7 @@ its own, empty, without which it ends at start-up on machines that have /run/sys
 
 from __future__ import annotations
 
+import math
 import os
 import pwd
 import re
@@ -37,17 +38,23 @@ TOP_BAR = 32
 SCREENSHOT_TABLE, SCREENSHOT_ID, HOST_APP = "screenshot", "screenshot", ""
 
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+DISPLAY_CONFIG = "org.gnome.Mutter.DisplayConfig"
 KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
 
 
 class GnomeSession(WaylandDesktop):
     """GNOME Shell's session. The screenshot permission is granted at the start, as a user who
-    has answered the shell's question once would have it; ``set_permission`` changes it."""
+    has answered the shell's question once would have it; ``set_permission`` changes it. With a
+    ``scale``, the monitor is shown at it once the shell is up (a fractional one through mutter's
+    experimental scale-monitor-framebuffer, the way GNOME's settings offer it)."""
 
     NAME = "gnome"
     CURRENT_DESKTOP = "GNOME"
 
-    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30):
+    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30,
+                 scale: float = 1):
+        self.scale = scale
+        self.top_bar = math.ceil(TOP_BAR * scale)
         self.xauthority = ""
         self._connection = None
         super().__init__(width, height, timeout)
@@ -78,7 +85,9 @@ class GnomeSession(WaylandDesktop):
                 ("org.gnome.desktop.interface", "enable-animations", "false"),
                 ("org.gnome.desktop.notifications", "show-banners", "false"),
                 ("org.gnome.desktop.session", "idle-delay", "uint32 0"),
-                ("org.gnome.desktop.screensaver", "lock-enabled", "false")]:
+                ("org.gnome.desktop.screensaver", "lock-enabled", "false"),
+                ("org.gnome.mutter", "experimental-features",
+                 "['scale-monitor-framebuffer']" if not float(self.scale).is_integer() else "[]")]:
             self.run("gsettings", "set", schema, key, value)
 
     def _start_shell(self, system_bus: str) -> None:
@@ -106,8 +115,26 @@ class GnomeSession(WaylandDesktop):
         self._until("gnome-shell", lambda: self.run(
             "busctl", "--user", "get-property", "org.gnome.Shell", "/org/gnome/Shell",
             "org.gnome.Shell", "OverviewActive").strip() == "b false", "the Overview to close")
-        # Drawn a frame or more after that.
-        self._until("gnome-shell", self._bare, "the background alone on the screen")
+        if self.scale != 1:
+            self._apply_scale()
+        # Drawn a frame or more after that; the top bar at its height at the scale.
+        self._until("gnome-shell", lambda: self._bare() and self._bar_drawn(),
+                    "the background alone on the screen")
+
+    def _apply_scale(self) -> None:
+        """The one monitor at ``scale``, in its mode, as GNOME's display settings apply it."""
+        config = self.bus.get_object(DISPLAY_CONFIG, "/org/gnome/Mutter/DisplayConfig")
+        serial, monitors, _, _ = config.GetCurrentState(dbus_interface=DISPLAY_CONFIG)
+        ((connector, *_), modes, _) = monitors[0]
+        config.ApplyMonitorsConfig(serial, 1,  # for this session only
+                                   [(0, 0, self.scale, 0, True, [(connector, modes[0][0], {})])],
+                                   {}, dbus_interface=DISPLAY_CONFIG)
+
+    def _bar_drawn(self) -> bool:
+        """The top bar is drawn at the scale: its last rows are not the background."""
+        screen = self.screen()
+        rows = slice(self.top_bar - 1, self.top_bar)
+        return bool((screen[rows] != self.background[rows]).any())
 
     # -- D-Bus as the tests' client -------------------------------------------------------------
 
@@ -207,7 +234,7 @@ class GnomeSession(WaylandDesktop):
 
     def differing(self, picture: numpy.ndarray, screen: numpy.ndarray) -> int:
         """Below the top bar only: the clock there changes by itself."""
-        return super().differing(picture[TOP_BAR:], screen[TOP_BAR:])
+        return super().differing(picture[self.top_bar:], screen[self.top_bar:])
 
     def portal_pictures(self) -> set[Path]:
         """Screenshot.png, Screenshot-1.png... in the user's picture folder or, with none, in

@@ -1,10 +1,12 @@
 """The native build in a Wayland session: an X client there sees no screen, so F12 takes the
 picture from the compositor where it offers its own copy (sway: wlr-screencopy), else from the
 desktop portal. The module runs its own headless sessions, one desktop after the other: sway
-(wayland.py; once more with a second output), GNOME Shell (gnome.py) and KWin (kde.py), each with
-its Xwayland, the portal and its back ends; the program runs as the session's user on the
-desktop's Xwayland display. What every desktop does the same is one test for all of them; GNOME's
-question to the user and KDE's missing picture folder have their own."""
+(wayland.py; once more with a second output, and with scaled and turned outputs), GNOME Shell
+(gnome.py; once more at 1.5) and KWin (kde.py), each with its Xwayland, the portal and its back
+ends; the program runs as the session's user on the desktop's Xwayland display. On a scaled
+output X sees the logical size, and the shot still has the output's own pixels. What every
+desktop does the same is one test for all of them; GNOME's question to the user and KDE's missing
+picture folder have their own."""
 
 from __future__ import annotations
 
@@ -38,6 +40,8 @@ DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
             # 1092.8 × 614.4) is scaled back from the cut size, and no longer its own pixels.
             "sway at 1.25 beside 1.5": lambda w, h: WaylandSession(1365, 800, scale=1.25,
                                                                    right=(1920, 1080, 1.5))}
+# The portal's picture of a scaled output: GNOME offers no direct copy.
+DESKTOPS["gnome at 1.5"] = lambda w, h: GnomeSession(1920, 1080, scale=1.5)
 SCALED_SWAY = ("sway at 2", "sway at 1.5", "sway turned, at 2", "sway at 1.25 beside 1.5")
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
@@ -146,7 +150,7 @@ def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
 # -- on every desktop ---------------------------------------------------------------------------
 
 
-@on("sway", "gnome", "kde")  # with two outputs the portal pictures both
+@on("sway", "gnome", "kde", "gnome at 1.5")  # with two outputs the portal pictures both
 def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
     """The session itself: what the program relies on, without the program."""
     screen = desktop.bare_screen()
