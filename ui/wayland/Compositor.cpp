@@ -3,15 +3,16 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
+#include <cstdarg>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ext-image-capture-source-v1-client.h"
 #include "ext-image-copy-capture-v1-client.h"
+#include "ui/wayland/DisplaySocket.h"
+#include "ui/wayland/FrameEvents.h"
 #include "ui/wayland/OutputChoice.h"
 #include "wlr-screencopy-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
@@ -32,15 +33,6 @@ using CopyManager =
 using CopySession =
     Proxy<ext_image_copy_capture_session_v1, ext_image_copy_capture_session_v1_destroy>;
 using CopyFrame = Proxy<ext_image_copy_capture_frame_v1, ext_image_copy_capture_frame_v1_destroy>;
-
-// The formats asked for, best first: those a 32-bit X screen holds as they are.
-constexpr std::array kPreferred{shm::kXrgb8888, shm::kArgb8888, shm::kXbgr8888, shm::kAbgr8888,
-                                shm::kRgb888,   shm::kBgr888,   shm::kRgb565};
-
-int Rank(std::uint32_t format) {
-    const auto* found = std::find(kPreferred.begin(), kPreferred.end(), format);
-    return static_cast<int>(found - kPreferred.begin());
-}
 
 struct OutputState {
     Output output;
@@ -111,120 +103,70 @@ const wl_callback_listener kDoneListener{
     .done = [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
 };
 
-// What the wlroots copy has said of its frame so far.
-struct ScreencopyState {
-    std::uint32_t format = 0;
-    int width = 0, height = 0, stride = 0;
-    bool haveBuffer = false, buffersListed = false, yInvert = false, ready = false, failed = false;
-};
+// The output's own buffer, as a copy of it is written pixel for pixel: its mode, unturned
+// (the frame says how it is turned).
+PixelSize Mode(const OutputState& output) { return {output.modeWidth, output.modeHeight}; }
+
+ScreencopyEvents& Screencopy(void* data) { return *static_cast<ScreencopyEvents*>(data); }
+ImageCopyEvents& ImageCopy(void* data) { return *static_cast<ImageCopyEvents*>(data); }
 
 const zwlr_screencopy_frame_v1_listener kScreencopyListener{
-    .buffer =
-        [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
-           std::uint32_t height, std::uint32_t stride) {
-            auto& state = *static_cast<ScreencopyState*>(data);
-            if (BytesPerPixel(format) == 0) return;
-            if (state.haveBuffer && Rank(format) >= Rank(state.format)) return;
-            state.format = format;
-            state.width = static_cast<int>(std::min<std::uint32_t>(width, 1 << 16));
-            state.height = static_cast<int>(std::min<std::uint32_t>(height, 1 << 16));
-            state.stride = static_cast<int>(std::min<std::uint32_t>(stride, 1 << 20));
-            state.haveBuffer = true;
-        },
-    .flags =
-        [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
-            static_cast<ScreencopyState*>(data)->yInvert =
-                (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
-        },
+    .buffer = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
+                 std::uint32_t height,
+                 std::uint32_t stride) { Screencopy(data).Buffer(format, width, height, stride); },
+    .flags = [](void* data, zwlr_screencopy_frame_v1*,
+                std::uint32_t flags) { Screencopy(data).Flags(flags); },
     .ready = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
-                std::uint32_t) { static_cast<ScreencopyState*>(data)->ready = true; },
-    .failed = [](void* data,
-                 zwlr_screencopy_frame_v1*) { static_cast<ScreencopyState*>(data)->failed = true; },
-    .damage = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
-                 std::uint32_t) {},
+                std::uint32_t) { Screencopy(data).Ready(); },
+    .failed = [](void* data, zwlr_screencopy_frame_v1*) { Screencopy(data).Failed(); },
+    .damage = [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t) { Screencopy(data).Damage(); },
     .linux_dmabuf = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                        std::uint32_t) {},
-    .buffer_done =
-        [](void* data, zwlr_screencopy_frame_v1*) {
-            static_cast<ScreencopyState*>(data)->buffersListed = true;
-        },
-};
-
-// What the ext copy's session and frame have said so far.
-struct ImageCopyState {
-    int width = 0, height = 0;
-    std::uint32_t format = 0;
-    bool haveFormat = false, constraintsDone = false, stopped = false;
-    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
-    bool ready = false, failed = false;
-    std::uint32_t reason = 0;
+    .buffer_done = [](void* data, zwlr_screencopy_frame_v1*) { Screencopy(data).BufferDone(); },
 };
 
 const ext_image_copy_capture_session_v1_listener kSessionListener{
-    .buffer_size =
-        [](void* data, ext_image_copy_capture_session_v1*, std::uint32_t width,
-           std::uint32_t height) {
-            auto& state = *static_cast<ImageCopyState*>(data);
-            state.width = static_cast<int>(std::min<std::uint32_t>(width, 1 << 16));
-            state.height = static_cast<int>(std::min<std::uint32_t>(height, 1 << 16));
-        },
-    .shm_format =
-        [](void* data, ext_image_copy_capture_session_v1*, std::uint32_t format) {
-            auto& state = *static_cast<ImageCopyState*>(data);
-            if (BytesPerPixel(format) == 0) return;
-            if (state.haveFormat && Rank(format) >= Rank(state.format)) return;
-            state.format = format;
-            state.haveFormat = true;
-        },
+    .buffer_size = [](void* data, ext_image_copy_capture_session_v1*, std::uint32_t width,
+                      std::uint32_t height) { ImageCopy(data).BufferSize(width, height); },
+    .shm_format = [](void* data, ext_image_copy_capture_session_v1*,
+                     std::uint32_t format) { ImageCopy(data).ShmFormat(format); },
     .dmabuf_device = [](void*, ext_image_copy_capture_session_v1*, wl_array*) {},
     .dmabuf_format = [](void*, ext_image_copy_capture_session_v1*, std::uint32_t, wl_array*) {},
-    .done =
-        [](void* data, ext_image_copy_capture_session_v1*) {
-            static_cast<ImageCopyState*>(data)->constraintsDone = true;
-        },
-    .stopped =
-        [](void* data, ext_image_copy_capture_session_v1*) {
-            static_cast<ImageCopyState*>(data)->stopped = true;
-        },
+    .done = [](void* data, ext_image_copy_capture_session_v1*) { ImageCopy(data).Done(); },
+    .stopped = [](void* data, ext_image_copy_capture_session_v1*) { ImageCopy(data).Stopped(); },
 };
 
 const ext_image_copy_capture_frame_v1_listener kFrameListener{
-    .transform =
-        [](void* data, ext_image_copy_capture_frame_v1*, std::uint32_t transform) {
-            static_cast<ImageCopyState*>(data)->transform = static_cast<std::int32_t>(transform);
-        },
-    .damage = [](void*, ext_image_copy_capture_frame_v1*, std::int32_t, std::int32_t, std::int32_t,
-                 std::int32_t) {},
+    .transform = [](void* data, ext_image_copy_capture_frame_v1*,
+                    std::uint32_t transform) { ImageCopy(data).Transform(transform); },
+    .damage = [](void* data, ext_image_copy_capture_frame_v1*, std::int32_t, std::int32_t,
+                 std::int32_t, std::int32_t) { ImageCopy(data).Damage(); },
     .presentation_time = [](void*, ext_image_copy_capture_frame_v1*, std::uint32_t, std::uint32_t,
                             std::uint32_t) {},
-    .ready =
-        [](void* data, ext_image_copy_capture_frame_v1*) {
-            static_cast<ImageCopyState*>(data)->ready = true;
-        },
-    .failed =
-        [](void* data, ext_image_copy_capture_frame_v1*, std::uint32_t reason) {
-            auto& state = *static_cast<ImageCopyState*>(data);
-            state.failed = true;
-            state.reason = reason;
-        },
+    .ready = [](void* data, ext_image_copy_capture_frame_v1*) { ImageCopy(data).Ready(); },
+    .failed = [](void* data, ext_image_copy_capture_frame_v1*,
+                 std::uint32_t) { ImageCopy(data).Failed(); },
 };
 
 // A wlroots copy readied ahead of the shot: its frame, which the compositor fills only once
 // asked to copy, and the buffer the frame asked for.
 struct ScreencopyReady {
-    std::unique_ptr<ScreencopyState> state = std::make_unique<ScreencopyState>();  // listened to
+    std::unique_ptr<ScreencopyEvents> events;  // listened to
     ScreencopyFrame frame;
     std::optional<SharedMemory> memory;
+    PixelSize mode;  // the output's
 };
 
-// An ext copy readied ahead of the shot: its session, whose frames are captured when asked,
-// and a buffer as the session's constraints ask.
+// An ext copy readied ahead of the shot: its session, a buffer as the session's constraints
+// ask, and a frame with that buffer attached, captured when asked.
 struct ImageCopyReady {
-    std::unique_ptr<ImageCopyState> state = std::make_unique<ImageCopyState>();  // listened to
+    std::unique_ptr<ImageCopyEvents> events = std::make_unique<ImageCopyEvents>();  // listened to
     Source source;
     CopySession session;
-    int stride = 0;
     std::optional<SharedMemory> memory;
+    CopyFrame frame;  // goes first
+    PixelSize mode;   // the output's
 };
 
 }  // namespace
@@ -339,33 +281,30 @@ struct Compositor::State {
 
     // A new frame of the output, its buffer kinds listed. Each frame copies once.
     void CaptureOutput(wl_output* output, ScreencopyReady& ready) {
-        ScreencopyState& state = *ready.state;
-        state = {};
         ready.frame.reset(zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, output));
-        zwlr_screencopy_frame_v1_add_listener(ready.frame.get(), &kScreencopyListener, &state);
         // Before version 3 the compositor lists no end of the buffer kinds: wl_shm's is the one.
-        const bool listsAll = zwlr_screencopy_frame_v1_get_version(ready.frame.get()) >=
-                              ZWLR_SCREENCOPY_FRAME_V1_BUFFER_DONE_SINCE_VERSION;
-        DispatchUntil(
-            [&] { return state.failed || (listsAll ? state.buffersListed : state.haveBuffer); });
-        if (state.failed) throw CopyFailed("the compositor failed the copy");
-        if (!state.haveBuffer) throw CopyFailed("no shared-memory format the program reads");
+        ready.events = std::make_unique<ScreencopyEvents>(
+            zwlr_screencopy_frame_v1_get_version(ready.frame.get()) >=
+            ZWLR_SCREENCOPY_FRAME_V1_BUFFER_DONE_SINCE_VERSION);
+        zwlr_screencopy_frame_v1_add_listener(ready.frame.get(), &kScreencopyListener,
+                                              ready.events.get());
+        DispatchUntil([&] { return ready.events->Listed(); });
     }
 
     std::unique_ptr<ScreencopyReady> ReadyScreencopy(const OutputState& chosen, bool ahead) {
         auto ready = std::make_unique<ScreencopyReady>();
+        ready->mode = Mode(chosen);
         CaptureOutput(chosen.output.get(), *ready);
-        const ScreencopyState asked = *ready->state;
-        ready->memory.emplace(shm.get(), asked.width, asked.height, asked.stride, asked.format);
+        const BufferShape asked = ready->events->Asked();
+        CheckBuffer(asked, ready->mode);
+        ready->memory.emplace(shm.get(), asked);
         if (!ahead) return ready;
         // Ahead of the shot, one copy with its picture unused: the compositor maps the buffer's
         // pages as it first writes them, one at a time, which would otherwise take most of the
         // shot's own copy.
         CopyInto(*ready);
         CaptureOutput(chosen.output.get(), *ready);
-        const ScreencopyState& again = *ready->state;
-        if (again.width != asked.width || again.height != asked.height ||
-            again.stride != asked.stride || again.format != asked.format) {
+        if (ready->events->Asked() != ready->memory->shape()) {
             throw CopyFailed("the output changed meanwhile");
         }
         return ready;
@@ -373,48 +312,56 @@ struct Compositor::State {
 
     // The frame copies what the output shows from this request on.
     void CopyInto(ScreencopyReady& ready) {
-        ScreencopyState& state = *ready.state;
-        zwlr_screencopy_frame_v1_copy(ready.frame.get(), ready.memory->buffer());
-        DispatchUntil([&] { return state.ready || state.failed; });
-        if (!state.ready) throw CopyFailed("the compositor failed the copy");
+        ScreencopyEvents& events = *ready.events;
+        events.Copy();
+        if (!events.Over()) {
+            zwlr_screencopy_frame_v1_copy(ready.frame.get(), ready.memory->buffer());
+            DispatchUntil([&] { return events.Over(); });
+        }
+        if (!events.ready()) throw CopyFailed("the compositor failed the copy");
     }
 
     CopiedFrame Screencopy(ScreencopyReady& ready) {
         CopyInto(ready);
-        const ScreencopyState& state = *ready.state;
-        return Frame(*ready.memory, state.width, state.height, state.stride, state.format,
-                     state.yInvert);
+        return Frame(*ready.memory, ready.mode, ready.events->yInvert());
     }
 
-    std::unique_ptr<ImageCopyReady> ReadyImageCopy(wl_output* output) {
+    std::unique_ptr<ImageCopyReady> ReadyImageCopy(const OutputState& output) {
         auto ready = std::make_unique<ImageCopyReady>();
-        ImageCopyState& state = *ready->state;
-        ready->source.reset(
-            ext_output_image_capture_source_manager_v1_create_source(sources.get(), output));
+        ImageCopyEvents& events = *ready->events;
+        ready->mode = Mode(output);
+        ready->source.reset(ext_output_image_capture_source_manager_v1_create_source(
+            sources.get(), output.output.get()));
         ready->session.reset(ext_image_copy_capture_manager_v1_create_session(
             imageCopy.get(), ready->source.get(), 0));
         ext_image_copy_capture_session_v1_add_listener(ready->session.get(), &kSessionListener,
-                                                       &state);
-        DispatchUntil([&] { return state.constraintsDone || state.stopped; });
-        if (state.stopped) throw CopyFailed("the compositor stopped the session");
-        if (!state.haveFormat) throw CopyFailed("no shared-memory format the program reads");
-        ready->stride = state.width * BytesPerPixel(state.format);
-        ready->memory.emplace(shm.get(), state.width, state.height, ready->stride, state.format);
+                                                       &events);
+        DispatchUntil([&] { return events.Listed(); });
+        const BufferShape asked = events.Asked();
+        CheckBuffer(asked, ready->mode);
+        ready->memory.emplace(shm.get(), asked);
+        events.Made();
+        ready->frame.reset(ext_image_copy_capture_session_v1_create_frame(ready->session.get()));
+        ext_image_copy_capture_frame_v1_add_listener(ready->frame.get(), &kFrameListener, &events);
+        ext_image_copy_capture_frame_v1_attach_buffer(ready->frame.get(), ready->memory->buffer());
+        ext_image_copy_capture_frame_v1_damage_buffer(ready->frame.get(), 0, 0, asked.width,
+                                                      asked.height);
+        // Whatever the frame says before the capture is asked for is out of order: heard now,
+        // it fails the copy rather than passing for its answer.
+        Roundtrip();
         return ready;
     }
 
     CopiedFrame ImageCopy(ImageCopyReady& ready) {
-        ImageCopyState& state = *ready.state;
-        const CopyFrame frame(ext_image_copy_capture_session_v1_create_frame(ready.session.get()));
-        ext_image_copy_capture_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
-        ext_image_copy_capture_frame_v1_attach_buffer(frame.get(), ready.memory->buffer());
-        ext_image_copy_capture_frame_v1_damage_buffer(frame.get(), 0, 0, state.width, state.height);
-        ext_image_copy_capture_frame_v1_capture(frame.get());
-        DispatchUntil([&] { return state.ready || state.failed || state.stopped; });
-        if (!state.ready) throw CopyFailed("the compositor failed the copy");
-        CopiedFrame copied =
-            Frame(*ready.memory, state.width, state.height, ready.stride, state.format, false);
-        copied.view.transform = state.transform;  // the frame says how it lies
+        ImageCopyEvents& events = *ready.events;
+        events.Capture();
+        if (!events.Over()) {
+            ext_image_copy_capture_frame_v1_capture(ready.frame.get());
+            DispatchUntil([&] { return events.Over(); });
+        }
+        if (!events.ready()) throw CopyFailed("the compositor failed the copy");
+        CopiedFrame copied = Frame(*ready.memory, ready.mode, false);
+        copied.view.transform = events.transform();  // the frame says how it lies
         return copied;
     }
 
@@ -422,21 +369,25 @@ struct Compositor::State {
     // written once.
     void Make(Copier copier, base::Bounds monitor, Deadline due, bool ahead);
 
-    static CopiedFrame Frame(SharedMemory& memory, int width, int height, int stride,
-                             std::uint32_t format, bool yInvert) {
-        if (static_cast<long long>(width) * BytesPerPixel(format) > stride) {
-            throw CopyFailed("rows longer than their stride");
-        }
+    // The frame read from the buffer it was written into, with the shape that buffer was made
+    // from, and only at the size of the output's own buffer: one of another size is no picture
+    // of it.
+    static CopiedFrame Frame(SharedMemory& memory, PixelSize mode, bool yInvert) {
         CopiedFrame copied{memory.TakeMapping(), {}};
-        copied.view = {copied.memory.bytes(), width, height, stride, format, yInvert};
+        copied.view = TakeFrame(copied.memory.bytes(), memory.shape(), mode, yInvert);
         return copied;
     }
 };
 
 Compositor::Compositor(Deadline deadline) : state_(std::make_unique<State>()) {
     state_->deadline = deadline;
-    state_->display.reset(wl_display_connect(nullptr));
-    if (!state_->display) throw CopyFailed("no Wayland display to connect to");
+    // libwayland's own complaints would add lines of their own to each failure the program
+    // reports once: the copy's failure is told by CopyFailed alone.
+    wl_log_set_handler_client([](const char*, va_list) {});
+    Socket socket = ConnectDisplay(deadline);
+    // The connection takes the socket, and closes it even where it fails.
+    state_->display.reset(wl_display_connect_to_fd(socket.release()));
+    if (!state_->display) throw CopyFailed("no Wayland connection");
     state_->registry.reset(wl_display_get_registry(state_->display.get()));
     wl_registry_add_listener(state_->registry.get(), &State::kRegistryListener, state_.get());
     state_->Roundtrip();  // the globals
@@ -470,7 +421,7 @@ void Compositor::State::Make(Copier copier, base::Bounds monitor, Deadline due, 
     switch (copier) {
         case Copier::ImageCopyCapture:
             if (!imageCopy || !sources) break;
-            imageCopyReady = ReadyImageCopy(output.output.get());
+            imageCopyReady = ReadyImageCopy(output);
             break;
         case Copier::Screencopy:
             if (!screencopy) break;
@@ -497,11 +448,6 @@ CopiedFrame Compositor::Copy(Copier copier, base::Bounds monitor, Deadline deadl
     CopiedFrame copied = screencopy ? state.Screencopy(*screencopy) : state.ImageCopy(*imageCopy);
     // wlroots copies the output's buffer as it stands, unturned, and says nothing of it.
     if (screencopy) copied.view.transform = output.transform;
-    // The frame is written pixel for pixel: one of another size than the output's own buffer is
-    // no picture of it.
-    if (copied.view.width != output.modeWidth || copied.view.height != output.modeHeight) {
-        throw CopyFailed("a frame of another size than the output");
-    }
     return copied;
 }
 

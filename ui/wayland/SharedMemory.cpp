@@ -38,7 +38,8 @@ Mapping::~Mapping() {
     if (address_) munmap(address_, size_);
 }
 
-SharedMemory::SharedMemory(wl_shm* shm, int width, int height, int stride, std::uint32_t format) {
+SharedMemory::SharedMemory(wl_shm* shm, const BufferShape& shape) : shape_(shape) {
+    const auto [width, height, stride, format] = shape;
     const long long size = static_cast<long long>(stride) * height;
     if (width <= 0 || height <= 0 || stride <= 0 || size > std::numeric_limits<int>::max()) {
         throw CopyFailed("a buffer of no size, or too large for a pool");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Owned.h"
+#include "ui/wayland/FrameEvents.h"
 #include "ui/wayland/Proxy.h"
 
 namespace wayland {
@@ -34,16 +35,20 @@ private:
 
 class SharedMemory {
 public:
-    // A buffer of height rows of stride bytes in the wl_shm format. Throws CopyFailed.
-    SharedMemory(wl_shm* shm, int width, int height, int stride, std::uint32_t format);
+    // A buffer of the shape: its height rows of stride bytes in its wl_shm format. Throws
+    // CopyFailed.
+    SharedMemory(wl_shm* shm, const BufferShape& shape);
 
     wl_buffer* buffer() const noexcept { return buffer_.get(); }
+    // What it was made from, and so what its frame is read with.
+    const BufferShape& shape() const noexcept { return shape_; }
     std::span<const std::byte> bytes() const noexcept { return mapping_.bytes(); }
     // The pixels, kept once the buffer and the file are gone.
     Mapping TakeMapping() noexcept { return std::move(mapping_); }
 
 private:
     static void CloseFile(int fd) noexcept;
+    BufferShape shape_;
     base::Owned<int, CloseFile, -1> file_;
     Mapping mapping_;
     ShmPool pool_;  // the compositor's side of the file, gone before the mapping
