@@ -9,7 +9,7 @@ import os
 import subprocess
 from pathlib import Path
 
-from installed import METAINFO, appstream_search, validate_tree
+from installed import METAINFO, appstream_search, appstreamcli_env, validate_tree
 
 TOP = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("SNIMAR_EXE", TOP / "build/linux/bin/Снимарь")).parents[1]
@@ -18,7 +18,7 @@ SOURCE = TOP / "resources/org.example.snimar.metainfo.xml"
 
 def test_the_validator_has_nothing_to_say():
     result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", str(SOURCE)],
-                            capture_output=True, text=True, timeout=120)
+                            capture_output=True, text=True, timeout=120, env=appstreamcli_env())
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.strip() == "✔ Validation was successful.", result.stdout
 

@@ -71,8 +71,11 @@ def test_an_ordinary_user_s_run_builds_starts_and_takes_a_shot():
             assert "No desktop session" in output
             assert shots(work) == []
 
-            subprocess.run(["xdotool", "key", "F12"], env={"DISPLAY": match[1]}, check=True,
-                           timeout=30)
+            # In its network namespace: display names are also abstract sockets, which are per
+            # namespace, and outside it the same name may well be another server's.
+            inside = ["nsenter", f"--net=/proc/{proc.pid}/ns/net"] if offline else []
+            subprocess.run([*inside, "xdotool", "key", "F12"], env={"DISPLAY": match[1]},
+                           check=True, timeout=30)
             deadline = time.monotonic() + 60
             while not shots(work):  # a shot appears whole, under its final name, or not at all
                 assert time.monotonic() < deadline and proc.poll() is None, output
