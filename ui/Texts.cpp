@@ -170,4 +170,23 @@ std::u16string ErrorText(const base::Error& error) {
     }
 }
 
+std::u16string UsageText(bool russian) {
+    if (russian) {
+        return u"Использование: snimar [--help | --version]\n"
+               u"Показывает маленькое окно. F12, нажатая в нём, сохраняет весь основной экран\n"
+               u"файлом BMP в текущую папку под именем из даты и времени снимка, например\n"
+               u"28.10.2012.14.05.09.jpeg. Других параметров нет: прочие программа пропускает.\n"
+               u"\n"
+               u"  --help     показать эту справку и выйти\n"
+               u"  --version  показать версию и выйти\n";
+    }
+    return u"Usage: snimar [--help | --version]\n"
+           u"Shows a small window. F12 pressed in it saves the whole primary screen as a BMP\n"
+           u"file in the current folder, named after the date and time of the shot, for example\n"
+           u"28.10.2012.14.05.09.jpeg. It takes no other argument: any other is ignored.\n"
+           u"\n"
+           u"  --help     print this help and exit\n"
+           u"  --version  print the version and exit\n";
+}
+
 }  // namespace ui

@@ -13,6 +13,9 @@ namespace ui {
 std::u16string ErrorText(const base::Error& error);
 std::u16string ErrorText(base::Failure kind, const std::vector<std::u16string>& details = {});
 
+// What the Linux command prints for --help, in Russian or in English.
+std::u16string UsageText(bool russian);
+
 // For the report when not even the sentence can be allocated.
 extern const char16_t kOutOfMemoryText[];
 // How a picture the desktop gave is named where it cannot be decoded.

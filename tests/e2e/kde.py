@@ -62,7 +62,7 @@ class KdeSession(WaylandDesktop):
 
     def _start_desktop(self) -> None:
         if not PLASMA_QML.is_dir():
-            raise RuntimeError(f"{PLASMA_QML} is missing: run scripts/install-deps")
+            raise RuntimeError(f"{PLASMA_QML} is missing: run scripts/install-deps test")
         self.pictures.mkdir()
         self.give(self.pictures)
         self._start_kwin()

@@ -7,12 +7,14 @@ import time
 from pathlib import Path
 
 import numpy
+import pytest
 
+from builds import windows_only
 from design import (ABOUT_CLIENT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5, MAIN_CLIENT,
                     MAIN_LABEL_WIDTHS, MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT, centre,
                     mul_div, scale)
 from program import (ABOUT_TITLE, SETTINGS_TITLE, SETTLE, TITLE, blue_columns, files, is_blue,
-                     mean_difference, rgb, save_png, wait_for_new_files)
+                     mean_difference, press_for_shot, rgb, save_png, wait_for_new_files)
 from xdisplay import wait_until
 
 RESOURCES = Path(__file__).resolve().parents[2] / "resources"
@@ -125,6 +127,23 @@ def test_keys_other_than_f12_do_nothing(start, display, folder):
     display.key("F12")
     wait_for_new_files(folder, set())
     window.wait_viewable()
+
+
+@pytest.mark.parametrize("args", [
+    ("--bogus",),
+    ("-h", "28.10.2012.14.05.09.jpeg"),
+    pytest.param(("--help",), marks=windows_only),  # the Linux command answers these two
+    pytest.param(("--version",), marks=windows_only),
+])
+def test_arguments_are_ignored(start, folder, args):
+    """The program reads no argument: with any, it starts as it does with none, and F12 writes
+    its shot."""
+    program, window = start(args=args)
+    assert window.title == TITLE
+    assert program.windows() == [window]
+    path, _, _ = press_for_shot(window, folder)
+    assert files(folder) == {path}
+    assert program.running()
 
 
 def test_alt_f4_ends_the_program(start, display):
