@@ -108,6 +108,23 @@ void Form::Minimize() { ::ShowWindow(WindowOf(*this), SW_MINIMIZE); }
 
 bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE; }
 
+int Form::ClientWidth() const {
+    RECT client{};
+    ::GetClientRect(WindowOf(*this), &client);
+    return client.right;
+}
+
+void Form::SetClientWidth(int width) {
+    const HWND window = WindowOf(*this);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    RECT frame{0, 0, width, client.bottom};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    ::SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Form::Destroy() noexcept { ::DestroyWindow(WindowOf(*this)); }
 
 void Form::Invalidate(base::Bounds box) const noexcept { native_->Invalidate(box); }

@@ -206,6 +206,15 @@ void Form::Minimize() {
 
 bool Form::Visible() const { return native_->shown; }
 
+int Form::ClientWidth() const { return native_->width; }
+
+void Form::SetClientWidth(int width) {
+    Native& native = *native_;
+    native.width = width;
+    XResizeWindow(x11::X().display, native.window.get(), static_cast<unsigned>(width),
+                  static_cast<unsigned>(native.height));
+}
+
 void Form::Destroy() noexcept { native_->window.reset(); }
 
 void Form::Invalidate(base::Bounds box) const noexcept {
