@@ -8,6 +8,7 @@ from pathlib import Path
 
 import numpy
 import pytest
+import Xlib.X
 from PIL import Image
 
 from design import ( DESIGN_TEXT_HEIGHT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5,
@@ -222,3 +223,51 @@ def test_layout_follows_the_dpi(start, display, dpi, artifacts, setting):
     window.click(*centre(scale(IMAGE1, h)))
     about = program.wait_for_window(ABOUT_TITLE)
     wait_scaled_about(about, h)
+
+
+def window_icons(window) -> dict[int, numpy.ndarray]:
+    """The icons a window lists for the window manager (_NET_WM_ICON), Wine's windows too, by
+    size: RGBA arrays."""
+    prop = window.xwin.get_full_property(window.display.atom("_NET_WM_ICON"),
+                                         Xlib.X.AnyPropertyType)
+    data = numpy.array(prop.value if prop else [], dtype=numpy.uint64).astype(numpy.uint32)
+    icons, at = {}, 0
+    while at + 2 <= len(data):
+        width, height = int(data[at]), int(data[at + 1])
+        argb = data[at + 2:at + 2 + width * height].reshape(height, width)
+        icons[width] = numpy.stack([(argb >> shift) & 0xFF for shift in (16, 8, 0, 24)],
+                                   axis=-1).astype(numpy.uint8)
+        at += 2 + width * height
+    return icons
+
+
+def icon_file(name: str) -> numpy.ndarray:
+    with Image.open(RESOURCES / "icons" / name) as image:
+        return numpy.asarray(image.convert("RGBA"))
+
+
+APP_ICON_SIZES = sorted(int(p.stem.split("-")[1]) for p in (RESOURCES / "icons").glob("app-*.png"))
+
+
+@pytest.mark.parametrize("setting", [96, 144, 192])
+def test_window_icons_come_at_the_sizes_of_the_dpi(start, dpi, setting):
+    """As designed the main window shows its own 16-pixel camera; at a dpi whose small icons
+    are larger, both windows show the application icon, whose own sizes are those listed or
+    those the system made from them, never the small one blown up."""
+    dpi(setting)
+    program, main = start()
+    h = text_height(main.geometry().height, MAIN_CLIENT[1])
+    main.click(*centre(scale(IMAGE1, h)))
+    about = program.wait_for_window(ABOUT_TITLE)
+    small = mul_div(16, setting, 96)
+    for window in (main, about):
+        icons = wait_until(lambda: window_icons(window), 30, "the window's icons")
+        if setting == 96 and window == main:
+            assert sorted(icons) == [16]
+            assert mean_difference(icons[16], icon_file("window-16.png")) <= 4, "own icon"
+            continue
+        assert max(icons) >= small, sorted(icons)
+        assert min(icons) >= min(small, APP_ICON_SIZES[0]), sorted(icons)
+        for size, pixels in icons.items():
+            if size in APP_ICON_SIZES:
+                assert mean_difference(pixels, icon_file(f"app-{size}.png")) <= 4, size
