@@ -62,8 +62,8 @@ Pixels ScalePicture(const Pixels& source, const LayoutScale& scale) {
                 for (std::size_t i = 0; i < column.weights.size(); ++i) {
                     const auto weight =
                         static_cast<std::uint64_t>(row.weights[j] * column.weights[i]);
-                    const std::uint32_t pixel = at(column.first + static_cast<int>(i),
-                                                   row.first + static_cast<int>(j));
+                    const std::uint32_t pixel =
+                        at(column.first + static_cast<int>(i), row.first + static_cast<int>(j));
                     const std::uint64_t alpha = Channel(pixel, 24) * weight;
                     total += weight;
                     a += alpha;

@@ -14,7 +14,8 @@ ui::Pixels Picture(int width, int height, std::vector<std::uint32_t> argb) {
 }
 
 std::uint32_t At(const ui::Pixels& p, int x, int y) {
-    return p.argb[static_cast<std::size_t>(y * p.width + x)];
+    return p.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                  static_cast<std::size_t>(x)];
 }
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000,

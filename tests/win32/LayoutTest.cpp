@@ -34,8 +34,8 @@ TEST(Layout, ClientAreasArePlacedByTheFormsScaleAndHoldTheirTexts) {
     // Scaled, a window is as wide as its scaled design or as its widest text and the margin
     // needs, whichever is wider; at the design's scale, as designed.
     const ui::LayoutScale& s2 = Form2->Scale();
-    const int text2 = TextEnd({&Form2->Label4, &Form2->Label5, &Form2->Label6, &Form2->Label7,
-                               &Form2->Label2});
+    const int text2 =
+        TextEnd({&Form2->Label4, &Form2->Label5, &Form2->Label6, &Form2->Label7, &Form2->Label2});
     const int width2 = s2.IsDesign() ? 345 : std::max(s2(345), text2 + s2(6));
     EXPECT_EQ(ClientOf(*Form2), (base::Bounds{0, 0, width2, s2(160)}));
     const ui::LayoutScale& s6 = Form6->Scale();
