@@ -224,10 +224,16 @@ def test_the_address_shows_the_same_part_at_every_dpi(start, display, dpi, urls,
         main.click(*centre(scale(IMAGE1, h)))
         about = program.wait_for_window(ABOUT_TITLE)
         g = wait_scaled_about(about, h)
-        if main.frame()[2] + 12 + (about.frame()[2] - about.frame()[0]) <= display.width:
+        widths = [w.frame()[2] - w.frame()[0] for w in (main, about)]
+        if sum(widths) + 12 <= display.width:
+            # Side by side at the top, for the picture below, where the screen is wide enough.
+            # Wine takes the place as the client area's, openbox as the frame's: near the top
+            # either way, the frames on the screen.
+            main.move(0, 40)
+            main.wait_geometry(lambda m: m.x < 40 and 20 <= m.y < 100)
             right = main.frame()[2]
-            about.move(right + 12, main.geometry().y)
-            g = about.wait_geometry(lambda a: a.x >= right and a.viewable)
+            about.move(right + 12, 40)
+            g = about.wait_geometry(lambda a: a.x >= right and 20 <= a.y < 100)
         top, bottom = (mul_div(row, h, DESIGN_TEXT_HEIGHT) for row in ADDRESS_ROWS)
         columns = wait_until(lambda: blue_columns(about.grab(), 0, top, g.width, bottom).tolist(),
                              30, "the address to be drawn")
