@@ -25,6 +25,12 @@ void Form::Close() {
     }
 }
 
+void Form::HoldText(base::Bounds text) {
+    if (scale_.IsDesign()) return;
+    const int wanted = text.left + text.width + scale_(kDesignTextMargin);
+    if (wanted > ClientWidth()) SetClientWidth(wanted);
+}
+
 void Form::PaintClient(Canvas& canvas, int width, int height) const {
     canvas.Fill({0, 0, width, height}, background_);
     controls_.Paint(canvas);

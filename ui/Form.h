@@ -40,6 +40,8 @@ public:
 
     // The scaling this form's layout got on load; controls apply it to their design values.
     const LayoutScale& Scale() const noexcept { return scale_; }
+    // The client area's width in pixels.
+    int ClientWidth() const;
 
     // The user asked to close the form (its title bar's button, Alt+F4): closing the main form
     // ends the program; any other form only hides.
@@ -56,6 +58,7 @@ public:
 
 private:
     friend class GraphicControl;
+    friend class Label;
     friend class WindowedControl;
     friend class Timer;
     // The design's sizes scale with the text the form is drawn in, as the system sizes it.
@@ -63,6 +66,12 @@ private:
     // The client area, width × height, drawn onto the canvas: the background, then the
     // controls.
     void PaintClient(Canvas& canvas, int width, int height) const;
+    // A visible text now takes this box of the client area. The design leaves a margin right of
+    // its widest text; a scaled layout whose text comes out wider than the scaled client area
+    // allows grows just enough to keep that margin (scaled), so no text is cut or touches the
+    // edge. A form at the design's own scale stays as designed.
+    void HoldText(base::Bounds text);
+    void SetClientWidth(int width);
     // Destroys the window, which ends the program's loop when it is the main form's.
     void Destroy() noexcept;
     // Marks a box of the client area to be drawn again.

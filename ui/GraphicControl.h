@@ -33,6 +33,7 @@ public:
 protected:
     GraphicControl(Form& owner, base::Bounds bounds, bool visible, Cursor cursor);
     void SetBounds(base::Bounds bounds);
+    Form& Owner() const noexcept { return owner_; }
     void Invalidate() const;
 
 private:

@@ -1,13 +1,17 @@
 #pragma once
-// A JPEG or PNG picture from the program's resources, decoded by the system.
+// A JPEG or PNG picture from the program's resources, decoded by the system and brought to its
+// layout's scale.
 #include <memory>
 #include <string_view>
+
+#include "ui/LayoutScale.h"
 
 namespace ui {
 
 class Image {
 public:
-    explicit Image(std::u16string_view resourceName);
+    // At the design's scale every pixel is the file's own; any other scale follows ScalePicture.
+    Image(std::u16string_view resourceName, const LayoutScale& scale);
     ~Image();
     Image(Image&&) noexcept;
     Image& operator=(Image&&) noexcept;

@@ -25,6 +25,7 @@ void Label::AutoSize() {
     bounds.width = size.width;
     bounds.height = size.height;
     SetBounds(bounds);
+    if (Visible()) Owner().HoldText(bounds);
 }
 
 void Label::Paint(Canvas& canvas) const {

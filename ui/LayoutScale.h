@@ -8,6 +8,8 @@ namespace ui {
 
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignTextHeight = 13;
+// What the designs leave between the end of their widest text and the window's right edge.
+inline constexpr int kDesignTextMargin = 6;
 
 // value * numerator / denominator, rounded half away from zero (Windows' MulDiv); -1 on a zero
 // denominator or overflow, as there.
@@ -21,6 +23,11 @@ public:
     LayoutScale() = default;
     // The scale for a form font that measures textHeight pixels at the display's dpi.
     static LayoutScale ForTextHeight(int textHeight) noexcept;
+
+    // The design itself: nothing moves, nothing grows.
+    bool IsDesign() const noexcept { return numerator_ == denominator_; }
+    int Numerator() const noexcept { return numerator_; }
+    int Denominator() const noexcept { return denominator_; }
 
     int operator()(int value) const noexcept { return MulDiv(value, numerator_, denominator_); }
     base::Bounds operator()(base::Bounds b) const noexcept {

@@ -1,12 +1,13 @@
 #include "ui/Picture.h"
 
 #include "ui/Canvas.h"
+#include "ui/Form.h"
 
 namespace ui {
 
 Picture::Picture(Form& owner, const PictureLayout& layout)
     : GraphicControl(owner, layout.bounds, layout.visible, layout.cursor) {
-    if (!layout.resource.empty()) image_.emplace(layout.resource);
+    if (!layout.resource.empty()) image_.emplace(layout.resource, owner.Scale());
 }
 
 Bitmap& Picture::GetBitmap() {

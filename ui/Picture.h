@@ -1,6 +1,7 @@
 #pragma once
-// A picture drawn unscaled from its top-left corner, clipped to the control's box. Its picture is
-// either an image from the program's resources or a bitmap made at run time (the capture surface).
+// A picture drawn from its top-left corner, clipped to the control's box, at the scale of the
+// form's layout (at the design's, as the file has it). Its picture is either an image from the
+// program's resources or a bitmap made at run time (the capture surface).
 #include <optional>
 
 #include "ui/Bitmap.h"

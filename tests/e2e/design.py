@@ -83,3 +83,16 @@ def mul_div(number: int, numerator: int, denominator: int) -> int:
 
 def scale(box: tuple[int, ...], text_height: int) -> tuple[int, ...]:
     return tuple(mul_div(value, text_height, DESIGN_TEXT_HEIGHT) for value in box)
+
+
+def text_height(client_height: int, designed_height: int) -> int:
+    """The form font's text height a window was scaled for, read from its client height (which
+    only scaling changes: each text height gives another)."""
+    fits = [h for h in range(8, 80) if mul_div(designed_height, h, DESIGN_TEXT_HEIGHT) ==
+            client_height]
+    assert len(fits) == 1, f"no text height explains a client height of {client_height}"
+    return fits[0]
+
+
+# What the designs leave right of their widest text, in design pixels.
+TEXT_MARGIN = 6

@@ -21,7 +21,7 @@ from PIL import Image
 from builds import BUILD, WINDOWS
 from locales import ensure_locale
 from wineprefix import SYSTEM_PROCESSES, WinePrefix, environ_of, program_name
-from xdisplay import DEFAULT_TIMEOUT, Display, Window, stop_process, wait_until
+from xdisplay import DEFAULT_TIMEOUT, Display, Geometry, Window, stop_process, wait_until
 
 TITLE = "Снимарь"
 ABOUT_TITLE = "О программе"
@@ -411,3 +411,19 @@ def assert_still(folder: Path, expected: set[Path]) -> None:
     """After a while, the folder holds exactly the expected files."""
     time.sleep(SETTLE)
     assert files(folder) == expected
+
+
+def wait_scaled_about(about: Window, h: int) -> Geometry:
+    """Waits for the About window at the size of its layout scaled by h / 13, at least as wide
+    (it grows for a text that needs it) and as high, unless the screen is too low for that:
+    the window manager then shrinks it to the screen."""
+    from design import ABOUT_CLIENT, DESIGN_TEXT_HEIGHT, mul_div
+    width, height = (mul_div(side, h, DESIGN_TEXT_HEIGHT) for side in ABOUT_CLIENT)
+    screen = about.display.height
+
+    def scaled(g: Geometry) -> bool:
+        bottom = about.frame()[3]
+        return g.width >= width and (g.height == height or (g.height < height and
+                                                            bottom == screen))
+
+    return about.wait_geometry(scaled)

@@ -9,10 +9,12 @@ import pytest
 
 from builds import windows_only
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
-                    ADDRESS_RIGHT_COVER, ADDRESS_ROWS, HOME_PAGE, IMAGE1, IMAGE4,
-                    MAIN_QUIET_SPOT, centre)
+                    ADDRESS_RIGHT_COVER, ADDRESS_ROWS, DESIGN_TEXT_HEIGHT, HOME_PAGE, IMAGE1,
+                    IMAGE4, MAIN_CLIENT, MAIN_QUIET_SPOT, TEXT_MARGIN, centre, mul_div, scale,
+                    text_height)
 from program import (ABOUT_TITLE, SETTLE, TITLE, assert_back_at, blue_columns, bmp_size, files,
-                     mean_difference, rgb, save_png, wait_for_file, wait_for_new_files)
+                     mean_difference, rgb, save_png, wait_for_file, wait_for_new_files,
+                     wait_scaled_about)
 from xdisplay import wait_until
 
 ADDRESS_MIDDLE_ROW = sum(ADDRESS_ROWS) // 2
@@ -199,3 +201,66 @@ def test_closing_the_main_window_with_about_open_ends_the_program(opened, displa
     # The window manager takes the windows off its list after they went, in its own time.
     wait_until(lambda: not main.exists(), 15, "the main window to leave the task list")
     wait_until(lambda: not about.exists(), 15, "the About window to leave the task list")
+
+
+def both_windows(display, main, about):
+    """The main window and About, frames included, as the screen shows them."""
+    boxes = [main.frame(), about.frame()]
+    left, top = max(min(b[0] for b in boxes), 0), max(min(b[1] for b in boxes), 0)
+    right = min(max(b[2] for b in boxes), display.width)
+    bottom = min(max(b[3] for b in boxes), display.height)
+    return display.grab(left, top, right - left, bottom - top)
+
+
+@pytest.mark.parametrize("setting", [144, 192])
+def test_the_address_shows_the_same_part_at_every_dpi(start, display, dpi, urls, artifacts,
+                                                      setting):
+    """The black pictures grow with their boxes, so the address shows the stretch it shows at
+    96 dpi, scaled, and takes clicks there alone; the window holds its texts."""
+    seen = {}
+    for each in (96, setting):
+        dpi(each)
+        program, main = start(env=urls.env)
+        h = text_height(main.geometry().height, MAIN_CLIENT[1])
+        main.click(*centre(scale(IMAGE1, h)))
+        about = program.wait_for_window(ABOUT_TITLE)
+        g = wait_scaled_about(about, h)
+        widths = [w.frame()[2] - w.frame()[0] for w in (main, about)]
+        if sum(widths) + 12 <= display.width:
+            # Side by side at the top, for the picture below, where the screen is wide enough.
+            # Wine takes the place as the client area's, openbox as the frame's: near the top
+            # either way, the frames on the screen.
+            main.move(0, 40)
+            main.wait_geometry(lambda m: m.x < 40 and 20 <= m.y < 100)
+            right = main.frame()[2]
+            about.move(right + 12, 40)
+            g = about.wait_geometry(lambda a: a.x >= right and 20 <= a.y < 100)
+        top, bottom = (mul_div(row, h, DESIGN_TEXT_HEIGHT) for row in ADDRESS_ROWS)
+        columns = wait_until(lambda: blue_columns(about.grab(), 0, top, g.width, bottom).tolist(),
+                             30, "the address to be drawn")
+        shot = about.grab()
+        for cover in (ADDRESS_LEFT_COVER, ADDRESS_RIGHT_COVER):
+            x, _, w, _ = scale(cover, h)
+            assert shot[top:bottom, x:x + w].max() <= 12, f"the address shows under {cover}"
+        # Every visible text ends the design's margin (scaled) inside the window.
+        for text, (x, y, _, height) in ABOUT_LABELS.items():
+            row = [mul_div(v, h, DESIGN_TEXT_HEIGHT) for v in (y, y + height)]
+            ink = blue_columns(shot, 0, row[0], g.width, row[1])
+            assert len(ink) > 0 and ink.max() + 1 + mul_div(TEXT_MARGIN, h, 13) <= g.width, text
+        seen[each] = (min(columns), max(columns), h)
+        if each == setting:
+            save_png(both_windows(display, main, about), artifacts / f"windows-{setting}dpi.png")
+            about.click(mul_div(50, h, DESIGN_TEXT_HEIGHT), (top + bottom) // 2)
+            about.click(sum(seen[each][:2]) // 2, (top + bottom) // 2)
+            wait_until(lambda: urls.lines(), 30, "the address to be opened")
+            time.sleep(NOTHING_OPENS_AFTER)
+            assert urls.lines() == [HOME_PAGE]
+        program.stop()
+
+    first, last, h = seen[setting]
+    first96, last96, _ = seen[96]
+    # The same letters show: the left cover cuts the address where it cut it at 96 dpi, scaled,
+    # give or take a pixel of the letters' own places at that size, and the right one hides
+    # nothing (above), as at 96 dpi. How far the text runs is its font's business.
+    assert abs(first - mul_div(first96, h, DESIGN_TEXT_HEIGHT)) <= mul_div(3, h, 13), seen
+    assert last - first > mul_div(40, h, DESIGN_TEXT_HEIGHT), seen

@@ -8,13 +8,16 @@ from pathlib import Path
 
 import numpy
 import pytest
+import Xlib.X
+from PIL import Image
 
 from builds import windows_only
-from design import (ABOUT_CLIENT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5, MAIN_CLIENT,
-                    MAIN_LABEL_WIDTHS, MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT, centre,
-                    mul_div, scale)
+from design import (DESIGN_TEXT_HEIGHT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5,
+                    MAIN_CLIENT, MAIN_LABEL_WIDTHS, MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT,
+                    TEXT_MARGIN, centre, mul_div, scale, text_height)
 from program import (ABOUT_TITLE, SETTINGS_TITLE, SETTLE, TITLE, blue_columns, files, is_blue,
-                     mean_difference, press_for_shot, rgb, save_png, wait_for_new_files)
+                     mean_difference, press_for_shot, rgb, save_png, wait_for_new_files,
+                     wait_scaled_about)
 from xdisplay import wait_until
 
 RESOURCES = Path(__file__).resolve().parents[2] / "resources"
@@ -157,38 +160,134 @@ def test_alt_f4_ends_the_program(start, display):
     wait_until(lambda: program.windows() == [], 15, "no window of the program listed")
 
 
-def test_layout_follows_a_larger_dpi(start, display, dpi):
-    dpi(144)
+def scaled_picture(file: str, h: int) -> numpy.ndarray:
+    """A picture file as the layout scaled by h / 13 shows it: each new pixel the mean of the
+    pixels it covers (so at a whole factor each pixel repeated). Each pixel repeated h times,
+    then each 13 × 13 block's mean; where the rounded size ends short of the picture or reaches
+    past it, what is left over is dropped, or the last pixels are the mean of what they cover."""
+    with Image.open(RESOURCES / file) as image:
+        pixels = numpy.asarray(image.convert("RGB")).astype(float)
+    n = DESIGN_TEXT_HEIGHT
+    height, width = (mul_div(side, h, n) for side in pixels.shape[:2])
+    repeated = numpy.repeat(numpy.repeat(pixels, h, axis=0), h, axis=1)[:height * n, :width * n]
+    covered = numpy.ones(repeated.shape[:2])
+    pad = ((0, height * n - repeated.shape[0]), (0, width * n - repeated.shape[1]))
+    repeated = numpy.pad(repeated, pad + ((0, 0),))
+    covered = numpy.pad(covered, pad)
+    sums = repeated.reshape(height, n, width, n, 3).sum(axis=(1, 3))
+    counts = covered.reshape(height, n, width, n).sum(axis=(1, 3))
+    return numpy.floor(sums / counts[..., None] + 0.5).astype(numpy.uint8)
+
+
+def blue_extent(pixels: numpy.ndarray) -> tuple[int, int, int, int]:
+    """The first and last column and row holding blue."""
+    rows, columns = numpy.nonzero(is_blue(pixels))
+    return int(columns.min()), int(columns.max()), int(rows.min()), int(rows.max())
+
+
+@pytest.mark.parametrize("setting", [96, 144, 192])
+def test_layout_follows_the_dpi(start, display, dpi, artifacts, setting):
+    dpi(setting)
     program, window = start()
     g = window.geometry()
-    fits = [h for h in range(14, 41)
-            if (mul_div(MAIN_CLIENT[0], h, 13), mul_div(MAIN_CLIENT[1], h, 13))
-            == (g.width, g.height)]
-    assert len(fits) == 1, f"no text height explains the client size {g.width}x{g.height}"
-    h = fits[0]
+    h = text_height(g.height, MAIN_CLIENT[1])
+    scaled_width = mul_div(MAIN_CLIENT[0], h, DESIGN_TEXT_HEIGHT)
+    if setting == 96:
+        assert (g.width, g.height) == MAIN_CLIENT
+    else:
+        assert h > DESIGN_TEXT_HEIGHT
+        assert g.width >= scaled_width
 
     screen = settled_screen(display, window, [scale(IMAGE4, h), scale(IMAGE1, h)])
     shot = screen[g.y:g.y + g.height, g.x:g.x + g.width]
-    # The pictures keep their size and start at their controls' scaled corners.
+    save_png(shot, artifacts / f"test_startup/main-{setting}dpi.png")
+    # The pictures grow with the layout, from their controls' scaled corners, clipped to their
+    # scaled boxes: as large beside the texts as designed.
     for name, box, file in PICTURES:
         x, y, w, height = scale(box, h)
-        picture = rgb(RESOURCES / file)[:height, :w]
+        picture = scaled_picture(file, h)[:height, :w]
         ph, pw = picture.shape[:2]
-        assert mean_difference(shot[y:y + ph, x:x + pw], picture) <= PICTURE_TOLERANCE, name
+        drawn = shot[y:y + ph, x:x + pw]
+        assert mean_difference(drawn, picture) <= PICTURE_TOLERANCE, name
+        expected = blue_extent(picture)
+        assert all(abs(a - b) <= 2 for a, b in zip(blue_extent(drawn), expected)), \
+            (name, blue_extent(drawn), expected)
     image4 = scale(IMAGE4, h)
-    assert strongly_blue(shot[image4[1] + 2, image4[0] + 4])
-    text_left = mul_div(TEXT_LEFT, h, 13)
+    assert strongly_blue(shot[image4[1] + 2 * h // 13, image4[0] + 4 * h // 13])
+
+    # Every text starts at its scaled place and ends inside the window, the design's margin
+    # (scaled) before its edge; a window grown for its text grows no further than that.
+    text_left = mul_div(TEXT_LEFT, h, DESIGN_TEXT_HEIGHT)
+    image5_left = scale(IMAGE5, h)[0]
+    ink_end = 0
     for top_row in MAIN_TEXT_ROWS:
-        top = mul_div(top_row, h, 13)
-        columns = blue_columns(shot, 0, top, mul_div(215, h, 13), top + mul_div(16, h, 13))
+        top = mul_div(top_row, h, DESIGN_TEXT_HEIGHT)
+        right = image5_left if top_row == MAIN_TEXT_ROWS[-1] else g.width
+        columns = blue_columns(shot, 0, top, right, top + mul_div(16, h, DESIGN_TEXT_HEIGHT))
         assert len(columns) > 100, top_row
         assert text_left <= columns.min() <= text_left + 8, (top_row, columns.min())
+        ink_end = max(ink_end, int(columns.max()) + 1)
+    margin = mul_div(TEXT_MARGIN, h, DESIGN_TEXT_HEIGHT)
+    assert ink_end + margin <= g.width, (ink_end, margin, g.width)
+    if g.width > scaled_width:
+        # The last letter's side bearing lies between its ink and the label's end.
+        assert g.width - ink_end <= margin + mul_div(3, h, DESIGN_TEXT_HEIGHT), \
+            (ink_end, margin, g.width)
 
-    # The designed centre of Image1 is empty space now; its scaled centre opens About.
-    window.click(*centre(IMAGE1))
-    time.sleep(SETTLE)
-    assert program.shown(ABOUT_TITLE) == []
+    # The pictures take clicks in their scaled boxes: where the designed centre of Image1
+    # lies outside its scaled box nothing opens; its scaled centre opens About.
+    if not scale(IMAGE1, h)[0] <= centre(IMAGE1)[0]:
+        window.click(*centre(IMAGE1))
+        time.sleep(SETTLE)
+        assert program.shown(ABOUT_TITLE) == []
     window.click(*centre(scale(IMAGE1, h)))
     about = program.wait_for_window(ABOUT_TITLE)
-    expected = (mul_div(ABOUT_CLIENT[0], h, 13), mul_div(ABOUT_CLIENT[1], h, 13))
-    about.wait_geometry(lambda a: (a.width, a.height) == expected)
+    wait_scaled_about(about, h)
+
+
+def window_icons(window) -> dict[int, numpy.ndarray]:
+    """The icons a window lists for the window manager (_NET_WM_ICON), Wine's windows too, by
+    size: RGBA arrays."""
+    prop = window.xwin.get_full_property(window.display.atom("_NET_WM_ICON"),
+                                         Xlib.X.AnyPropertyType)
+    data = numpy.array(prop.value if prop else [], dtype=numpy.uint64).astype(numpy.uint32)
+    icons, at = {}, 0
+    while at + 2 <= len(data):
+        width, height = int(data[at]), int(data[at + 1])
+        argb = data[at + 2:at + 2 + width * height].reshape(height, width)
+        icons[width] = numpy.stack([(argb >> shift) & 0xFF for shift in (16, 8, 0, 24)],
+                                   axis=-1).astype(numpy.uint8)
+        at += 2 + width * height
+    return icons
+
+
+def icon_file(name: str) -> numpy.ndarray:
+    with Image.open(RESOURCES / "icons" / name) as image:
+        return numpy.asarray(image.convert("RGBA"))
+
+
+APP_ICON_SIZES = sorted(int(p.stem.split("-")[1]) for p in (RESOURCES / "icons").glob("app-*.png"))
+
+
+@pytest.mark.parametrize("setting", [96, 144, 192])
+def test_window_icons_come_at_the_sizes_of_the_dpi(start, dpi, setting):
+    """As designed the main window shows its own 16-pixel camera; at a dpi whose small icons
+    are larger, both windows show the application icon, whose own sizes are those listed or
+    those the system made from them, never the small one blown up."""
+    dpi(setting)
+    program, main = start()
+    h = text_height(main.geometry().height, MAIN_CLIENT[1])
+    main.click(*centre(scale(IMAGE1, h)))
+    about = program.wait_for_window(ABOUT_TITLE)
+    small = mul_div(16, setting, 96)
+    for window in (main, about):
+        icons = wait_until(lambda: window_icons(window), 30, "the window's icons")
+        if setting == 96 and window == main:
+            assert sorted(icons) == [16]
+            assert mean_difference(icons[16], icon_file("window-16.png")) <= 4, "own icon"
+            continue
+        assert max(icons) >= small, sorted(icons)
+        assert min(icons) >= min(small, APP_ICON_SIZES[0]), sorted(icons)
+        for size, pixels in icons.items():
+            if size in APP_ICON_SIZES:
+                assert mean_difference(pixels, icon_file(f"app-{size}.png")) <= 4, size

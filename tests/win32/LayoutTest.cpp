@@ -1,6 +1,9 @@
 // The windows are built from their layouts: scaled places, ownership, and what lies above what.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "ui/Application.h"
 #include "ui/Screen.h"
 #include "ui/win32/Native.h"
@@ -18,11 +21,27 @@ base::Bounds ClientOf(const ui::Form& form) {
     return {0, 0, rect.right, rect.bottom};
 }
 
-TEST(Layout, ClientAreasArePlacedByTheFormsScale) {
+// The right edge of the widest visible label.
+int TextEnd(std::initializer_list<const ui::Label*> labels) {
+    int end = 0;
+    for (const ui::Label* label : labels) {
+        if (label->Visible()) end = std::max(end, label->GetBounds().left + label->Width());
+    }
+    return end;
+}
+
+TEST(Layout, ClientAreasArePlacedByTheFormsScaleAndHoldTheirTexts) {
+    // Scaled, a window is as wide as its scaled design or as its widest text and the margin
+    // needs, whichever is wider; at the design's scale, as designed.
     const ui::LayoutScale& s2 = Form2->Scale();
-    EXPECT_EQ(ClientOf(*Form2), (base::Bounds{0, 0, s2(345), s2(160)}));
+    const int text2 =
+        TextEnd({&Form2->Label4, &Form2->Label5, &Form2->Label6, &Form2->Label7, &Form2->Label2});
+    const int width2 = s2.IsDesign() ? 345 : std::max(s2(345), text2 + s2(6));
+    EXPECT_EQ(ClientOf(*Form2), (base::Bounds{0, 0, width2, s2(160)}));
     const ui::LayoutScale& s6 = Form6->Scale();
-    EXPECT_EQ(ClientOf(*Form6), (base::Bounds{0, 0, s6(339), s6(402)}));
+    const int text6 = TextEnd({&Form6->Label1, &Form6->Label2, &Form6->Label3, &Form6->Label4});
+    const int width6 = s6.IsDesign() ? 339 : std::max(s6(339), text6 + s6(6));
+    EXPECT_EQ(ClientOf(*Form6), (base::Bounds{0, 0, width6, s6(402)}));
 }
 
 TEST(Layout, PicturesLieAtTheirScaledPlacesAndLabelsFitTheirText) {

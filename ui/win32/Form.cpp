@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/Application.h"
+#include "ui/FormIcon.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -28,6 +29,13 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return native->Handle(message, wParam, lParam);
 }
 
+HICON LoadIconSized(std::u16string_view name, int size) {
+    const std::wstring wide = win32::Wide(name);
+    // Shared: the system keeps resource icons for the process's lifetime.
+    return static_cast<HICON>(
+        ::LoadImageW(win32::Instance(), wide.c_str(), IMAGE_ICON, size, size, LR_SHARED));
+}
+
 void RegisterFormClass() {
     static const ATOM atom = [] {
         WNDCLASSEXW cls{};
@@ -35,20 +43,14 @@ void RegisterFormClass() {
         cls.style = CS_DBLCLKS;  // the second press of a double click must not count as a press
         cls.lpfnWndProc = FormProc;
         cls.hInstance = win32::Instance();
-        cls.hIcon = static_cast<HICON>(::LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, 0,
-                                                    0, LR_DEFAULTSIZE | LR_SHARED));
+        // The application icon at the system's sizes, each from the icon's nearest own size.
+        cls.hIcon = LoadIconSized(kApplicationIcon, ::GetSystemMetrics(SM_CXICON));
+        cls.hIconSm = LoadIconSized(kApplicationIcon, ::GetSystemMetrics(SM_CXSMICON));
         cls.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         cls.lpszClassName = kFormClass;
         return ::RegisterClassExW(&cls);
     }();
     if (!atom) win32::ThrowLastError(base::Failure::WindowClassNotRegistered);
-}
-
-HICON LoadIconSized(std::u16string_view name, int size) {
-    const std::wstring wide = win32::Wide(name);
-    // Shared: the system keeps resource icons for the process's lifetime.
-    return static_cast<HICON>(
-        ::LoadImageW(win32::Instance(), wide.c_str(), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 ShiftState CurrentShiftState() noexcept {
@@ -83,11 +85,16 @@ Form::Form(const FormLayout& layout)
     }
     if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
 
+    const int smallSize = ::GetSystemMetrics(SM_CXSMICON);
+    const std::u16string_view icon = FormIcon(layout.icon, smallSize);
     if (!layout.icon.empty()) {
-        // The form's own icon serves the title bar, the taskbar and the task switcher alike.
-        const HICON icon = LoadIconSized(layout.icon, 0);
-        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        // The form's own icon, at its own size, serves the title bar, the taskbar and the task
+        // switcher alike; where it does not fit, the application icon at the sizes asked.
+        const bool own = icon == layout.icon;
+        const HICON small = LoadIconSized(icon, own ? 0 : smallSize);
+        const HICON big = own ? small : LoadIconSized(icon, ::GetSystemMetrics(SM_CXICON));
+        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+        ::SendMessageW(WindowOf(*this), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     }
 }
 
@@ -107,6 +114,23 @@ void Form::Hide() { ::ShowWindow(WindowOf(*this), SW_HIDE); }
 void Form::Minimize() { ::ShowWindow(WindowOf(*this), SW_MINIMIZE); }
 
 bool Form::Visible() const { return ::IsWindowVisible(WindowOf(*this)) != FALSE; }
+
+int Form::ClientWidth() const {
+    RECT client{};
+    ::GetClientRect(WindowOf(*this), &client);
+    return client.right;
+}
+
+void Form::SetClientWidth(int width) {
+    const HWND window = WindowOf(*this);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    RECT frame{0, 0, width, client.bottom};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    ::SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void Form::Destroy() noexcept { ::DestroyWindow(WindowOf(*this)); }
 

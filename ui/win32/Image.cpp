@@ -1,8 +1,12 @@
 #include "ui/Image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/Error.h"
+#include "ui/PictureScale.h"
 #include "ui/win32/Native.h"
 
 namespace ui {
@@ -34,7 +38,8 @@ void EnsureCom() {
 
 }  // namespace
 
-Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
+Image::Image(std::u16string_view resourceName, const LayoutScale& scale)
+    : native_(std::make_unique<Native>()) {
     EnsureCom();
     const auto bytes = ResourceBytes(resourceName);
     win32::OwnedCom<IWICImagingFactory> factory;
@@ -57,22 +62,28 @@ Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native
           resourceName);
     UINT width = 0, height = 0;
     Check(pixels.get()->GetSize(&width, &height), resourceName);
+    Pixels decoded{static_cast<int>(width), static_cast<int>(height),
+                   std::vector<std::uint32_t>(std::size_t{width} * height)};
+    Check(pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4,
+                                   reinterpret_cast<BYTE*>(decoded.argb.data())),
+          resourceName);
+    // Blue, green, red and a byte WIC leaves undefined: the pictures are opaque.
+    for (std::uint32_t& pixel : decoded.argb) pixel |= 0xFF000000u;
+    const Pixels scaled = ScalePicture(decoded, scale);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as WIC delivers rows
+    info.bmiHeader.biWidth = scaled.width;
+    info.bmiHeader.biHeight = -scaled.height;  // top-down, as the rows are kept
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     native_->bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!native_->bitmap) win32::ThrowLastError(base::Failure::NoMemoryForPicture);
-    Check(
-        pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits)),
-        resourceName);
-    width_ = static_cast<int>(width);
-    height_ = static_cast<int>(height);
+    std::ranges::copy(scaled.argb, static_cast<std::uint32_t*>(bits));
+    width_ = scaled.width;
+    height_ = scaled.height;
 }
 
 Image::~Image() = default;

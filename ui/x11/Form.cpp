@@ -11,6 +11,8 @@
 #include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/Decode.h"
+#include "ui/FormIcon.h"
+#include "ui/Screen.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
@@ -128,7 +130,8 @@ Form::Form(const FormLayout& layout)
         const long state[] = {static_cast<long>(x11::AtomOf("_NET_WM_STATE_SKIP_TASKBAR"))};
         x11::SetLongsProperty(window, "_NET_WM_STATE", XA_ATOM, state, 1);
     }
-    SetIcon(window, layout.icon.empty() ? "MAINICON" : base::ToUtf8(layout.icon));
+    // The window manager picks the size it shows from those listed.
+    SetIcon(window, base::ToUtf8(FormIcon(layout.icon, SmallIconSize(Screen::PixelsPerInch()))));
 
     x11::Listen(window, native);
     posix::AddSource(native);
@@ -205,6 +208,15 @@ void Form::Minimize() {
 }
 
 bool Form::Visible() const { return native_->shown; }
+
+int Form::ClientWidth() const { return native_->width; }
+
+void Form::SetClientWidth(int width) {
+    Native& native = *native_;
+    native.width = width;
+    XResizeWindow(x11::X().display, native.window.get(), static_cast<unsigned>(width),
+                  static_cast<unsigned>(native.height));
+}
 
 void Form::Destroy() noexcept { native_->window.reset(); }
 

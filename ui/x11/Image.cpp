@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "ui/Decode.h"
+#include "ui/PictureScale.h"
 #include "ui/TrayPixels.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PixelFormat.h"
@@ -44,11 +45,12 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
 
 }  // namespace
 
-Image::Image(std::u16string_view resourceName) : native_(std::make_unique<Native>()) {
+Image::Image(std::u16string_view resourceName, const LayoutScale& scale)
+    : native_(std::make_unique<Native>()) {
     const std::string name = base::ToUtf8(resourceName);
     const auto bytes = ResourceBytes(name);
     if (bytes.empty()) throw base::Error(base::Failure::NoPicture, {std::u16string(resourceName)});
-    const Pixels pixels = DecodePicture(bytes, resourceName);
+    const Pixels pixels = ScalePicture(DecodePicture(bytes, resourceName), scale);
     native_->pixmap = ToPixmap(pixels);
     width_ = pixels.width;
     height_ = pixels.height;
