@@ -76,7 +76,7 @@ class GnomeSession(WaylandDesktop):
 
     def _settings(self) -> None:
         """A known background; nothing that moves or shows up by itself (no animations, no
-        notification banners, no blank screen when idle)."""
+        notification banners, no blank screen when idle, no key repeat)."""
         background = self.background_file
         for schema, key, value in [
                 ("org.gnome.desktop.background", "picture-uri", f"file://{background}"),
@@ -86,6 +86,7 @@ class GnomeSession(WaylandDesktop):
                 ("org.gnome.desktop.notifications", "show-banners", "false"),
                 ("org.gnome.desktop.session", "idle-delay", "uint32 0"),
                 ("org.gnome.desktop.screensaver", "lock-enabled", "false"),
+                ("org.gnome.desktop.peripherals.keyboard", "repeat", "false"),
                 ("org.gnome.mutter", "experimental-features",
                  "['scale-monitor-framebuffer']" if not float(self.scale).is_integer() else "[]")]:
             self.run("gsettings", "set", schema, key, value)

@@ -1,6 +1,6 @@
 """Checks of the harness itself: the Wine server lookup (with stand-ins, no Wine), complete
-files, a display of its own, the dpi setting of each build, a native program and a tray icon
-(with stand-ins), and Wine's own Notepad driven like the program."""
+files, a display of its own, keys that do not repeat, the dpi setting of each build, a native
+program and a tray icon (with stand-ins), and Wine's own Notepad driven like the program."""
 
 from __future__ import annotations
 
@@ -18,7 +18,7 @@ import pytest
 import Xlib.display
 
 from builds import windows_only
-from program import TITLE, NativeProgram, wait_for_file
+from program import SETTLE, TITLE, NativeProgram, wait_for_file
 from tray import StatusNotifierTray
 from wineprefix import server_dirs, server_pid
 from xdisplay import Display, WaitTimeout, wait_until
@@ -139,6 +139,12 @@ def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
     # another server on the machine may hold it by now: its files are not these.
     assert socket_identity(number) != socket
     assert lock_holder(number) != server.pid
+
+
+def test_a_key_held_down_reaches_the_clients_once(display):
+    """However late xdotool's release of a key comes (a loaded machine), the key is not repeated:
+    each repeat would reach the program as another press."""
+    assert display.presses_while_held("F12", SETTLE) == 1
 
 
 @windows_only

@@ -61,8 +61,10 @@ def on(*names: str):
 
 @pytest.fixture(scope="module")
 def xwayland(desktop: WaylandDesktop) -> Iterator[Display]:
-    """The desktop's Xwayland (sway's starts on this first connection)."""
+    """The desktop's Xwayland (sway's starts on this first connection), with no key repeat, as
+    the tests' own displays have it."""
     with Display(attach=desktop.display) as display:
+        display.stop_key_repeat()
         yield display
 
 
@@ -148,6 +150,12 @@ def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
 
 
 # -- on every desktop ---------------------------------------------------------------------------
+
+
+def test_a_key_held_down_reaches_the_x_clients_once(xwayland):
+    """A key the tests press is not repeated, however late its release comes: a repeat after the
+    shot would be another F12, another shot."""
+    assert xwayland.presses_while_held("F12", SETTLE) == 1
 
 
 @on("sway", "gnome", "kde", "gnome at 1.5")  # with two outputs the portal pictures both

@@ -19,6 +19,7 @@ import numpy
 import Xlib.display
 import Xlib.error
 import Xlib.X
+import Xlib.XK
 import Xlib.protocol.display
 import Xlib.protocol.event
 import Xlib.Xatom
@@ -216,6 +217,7 @@ class Display:
             # With the Cyrillic letters in the keymap xdotool types them directly; otherwise it
             # remaps a spare key per letter, and Wine loses some of those.
             self.tool("setxkbmap", "-layout", keyboard)
+        self.stop_key_repeat()
 
     def close(self) -> None:
         if self.x is not None:
@@ -353,6 +355,44 @@ class Display:
 
     def xdotool(self, *args: str) -> None:
         self.tool("xdotool", *args)
+
+    def stop_key_repeat(self) -> None:
+        """Turns the server's key repeat off: a key is released when xdotool's second event
+        comes, which on a loaded machine can be later than the repeat delay, and each repeat
+        reaches a program as another press."""
+        self.x.change_keyboard_control(auto_repeat_mode=Xlib.X.AutoRepeatModeOff)
+        self.x.sync()
+
+    def presses_while_held(self, key: str, seconds: float) -> int:
+        """How many times a key held down for ``seconds`` is pressed, as the X clients see it
+        (through a grab of the keyboard, whichever window has the focus)."""
+        code = self.x.keysym_to_keycode(Xlib.XK.string_to_keysym(key))
+
+        def down() -> bool:
+            return bool(self.x.query_keymap()[code // 8] & (1 << code % 8))
+
+        grabbed = self.root.grab_keyboard(False, Xlib.X.GrabModeAsync, Xlib.X.GrabModeAsync,
+                                          Xlib.X.CurrentTime)
+        if grabbed != Xlib.X.GrabSuccess:
+            raise RuntimeError(f"the keyboard of {self.name} is grabbed elsewhere ({grabbed})")
+        try:
+            self.xdotool("keydown", key)
+            try:
+                wait_until(down, what=f"{key} to be down")
+                time.sleep(seconds)
+            finally:
+                self.xdotool("keyup", key)
+            # The server has taken the release once the key is up: every event of the key was
+            # sent to this connection before that answer.
+            wait_until(lambda: not down(), what=f"{key} to be up")
+        finally:
+            self.x.ungrab_keyboard(Xlib.X.CurrentTime)
+            self.x.sync()
+        presses = 0
+        while self.x.pending_events():
+            event = self.x.next_event()
+            presses += event.type == Xlib.X.KeyPress and event.detail == code
+        return presses
 
     def key(self, *keys: str) -> None:
         """Presses keys ("F12", "shift+F12", "alt+F4") into the focused window: XTEST events,
