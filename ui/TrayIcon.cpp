@@ -13,8 +13,8 @@ void TrayIcon::SetVisible(bool visible) {
         Add();
         return;
     }
-    // A press before the icon went arms nothing for a release after it comes back.
-    click_.Reset();
+    // The click rule is left as it stands: a press before the icon went still makes a click with
+    // a release after it came back, as nothing but that release clears it.
     if (!Withdraw()) throw base::Error(base::Failure::TrayIconNotRemoved);
 }
 

@@ -63,7 +63,7 @@ TEST(Tray, AWindowRestoredFromTheTaskbarLeavesTheTrayAsTheIconsClickDoes) {
     Form2->Hide();
 }
 
-TEST(Tray, APressBeforeTheIconWasHiddenMakesNoClickWithAReleaseAfterItCameBack) {
+TEST(Tray, APressBeforeTheIconWasHiddenMakesAClickWithAReleaseAfterItCameBack) {
     ui::TrayIcon& icon = Form2->TrayIcon1;
     int clicks = 0;
     icon.OnClick = [&] { ++clicks; };
@@ -77,9 +77,9 @@ TEST(Tray, APressBeforeTheIconWasHiddenMakesNoClickWithAReleaseAfterItCameBack) 
     icon.SetVisible(false);
     icon.SetVisible(true);
     mouse(WM_LBUTTONUP);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(clicks, 1);
 
-    mouse(WM_LBUTTONDOWN);
+    // That release cleared the press: another release alone is no click.
     mouse(WM_LBUTTONUP);
     EXPECT_EQ(clicks, 1);
     icon.SetVisible(false);
