@@ -1,5 +1,6 @@
 // What the application object is on every system: the forms' lifetime, the settings listeners,
-// the report of an unknown failure. The loop, the title and the report box are each system's own.
+// the text of a failure's report and the stand-in when there is no memory for it. The loop, the
+// title and the report box are each system's own.
 #include "ui/Application.h"
 
 #include <new>
@@ -37,6 +38,15 @@ std::u16string Application::TextOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const base::Error*>(&error)) return ErrorText(*own);
     if (dynamic_cast<const std::bad_alloc*>(&error)) return ErrorText(base::Failure::OutOfMemory);
     return base::FromUtf8(error.what());
+}
+
+void Application::ShowException(const std::exception& error) const noexcept {
+    try {
+        Report(TextOf(error));
+    } catch (...) {
+        // Not even memory for the text: the short one, shown by means that need none.
+        ReportWithoutMemory();
+    }
 }
 
 void Application::ShowUnknownException() const noexcept {

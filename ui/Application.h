@@ -1,9 +1,15 @@
 #pragma once
 // The application object: the forms, the message loop, the title and the standard error report.
+//
+// Each system supplies Initialize (its connection, the title from the executable's path), Run (the
+// main form shown, the loop until it closes) and the report's two ways out: Report, which may throw
+// for want of memory, and ReportWithoutMemory, which shows the fixed short text and needs none.
+// Which text a failure gets, and when the fixed one stands in, is decided here.
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -43,7 +49,8 @@ public:
 
     // Tells every listener that the user's settings may have changed: the system announced a
     // change, or the taskbar was re-created. Whoever keeps settings read from the system reads
-    // them again.
+    // them again. On Linux the locale is the program's environment, fixed at its start: no desktop
+    // event there changes what a listener reads, so none announces.
     void AddSettingsListener(std::function<void()> listener);
     void SettingsChanged() const;
 
@@ -67,6 +74,8 @@ private:
     // What the report says about a failure: our own text, or one for what the library raised.
     static std::u16string TextOf(const std::exception& error);
     void ShowUnknownException() const noexcept;
+    void Report(std::u16string_view text) const;
+    void ReportWithoutMemory() const noexcept;
 
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;

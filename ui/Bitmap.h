@@ -1,5 +1,8 @@
 #pragma once
 // A bitmap in the display's own pixel format, as the screen gives it.
+//
+// Each system supplies all of it: its Native (the pixels in the screen's own format), the
+// constructor, Prepare and the reads, which see the pixels as a device-independent bitmap.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

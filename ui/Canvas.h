@@ -1,5 +1,8 @@
 #pragma once
 // A drawing surface: a form's painting.
+//
+// Each system supplies Native and the three drawing calls, and a canvas of its own kind over
+// whatever its form paints into, handing the constructor its Native.
 #include <memory>
 #include <string_view>
 

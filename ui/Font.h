@@ -1,4 +1,8 @@
 #pragma once
+// A font the controls and the forms' texts are drawn in.
+//
+// Each system supplies Native, the constructor (the face, or the system's nearest to it) and
+// Measure.
 #include <memory>
 #include <string_view>
 

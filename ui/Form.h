@@ -1,6 +1,14 @@
 #pragma once
 // A top-level window built from its layout. The first form created is the main form; every later
 // one belongs to it (no taskbar button of its own, kept above it, minimised with it).
+//
+// Each window system supplies Form::Native and its deleter, CreateNative (the window; any but the
+// main form's belongs to the main form's), Show, Hide, Minimize, Visible, ClientWidth,
+// SetClientWidth, Destroy, Invalidate and the windowed controls' Add and Remove. It paints through
+// PaintClient, feeds the mouse to the graphic controls and reports the rest here: the cursor to
+// show (CursorAt), the minimised state (SetMinimised), each timer's tick (DeliverTick), a close
+// request (Close) and, where the system makes one, its announcement of changed settings
+// (SettingsAnnounced).
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,6 +63,9 @@ public:
 
     struct Native;
     Native& GetNative() const noexcept { return *native_; }
+    struct NativeDeleter {
+        void operator()(Native* native) const noexcept;
+    };
 
 private:
     friend class GraphicControl;
@@ -63,6 +74,9 @@ private:
     friend class Timer;
     // The design's sizes scale with the text the form is drawn in, as the system sizes it.
     static LayoutScale ScaleFor(const FormLayout& layout);
+    // The window of the layout; mainForm: the form it belongs to, none for the main form itself.
+    std::unique_ptr<Native, NativeDeleter> CreateNative(const FormLayout& layout,
+                                                        const Form* mainForm);
     // The client area, width × height, drawn onto the canvas: the background, then the
     // controls.
     void PaintClient(Canvas& canvas, int width, int height) const;
@@ -72,6 +86,17 @@ private:
     // edge. A form at the design's own scale stays as designed.
     void HoldText(base::Bounds text);
     void SetClientWidth(int width);
+    // The pointer's shape over a point of the client area: that of the control under it.
+    Cursor CursorAt(int x, int y) const noexcept;
+    // The system says whether the form is minimised now. Coming back from minimised while shown
+    // is a restore.
+    void SetMinimised(bool minimised);
+    // The system delivered a tick of one of this form's timers. False for a timer the form does
+    // not hold (destroyed meanwhile, or none of ours).
+    bool DeliverTick(const Timer* timer) const;
+    // The system announced that the user's settings may have changed. Every top-level window may
+    // hear it; the main form alone passes it on, so that each listener hears it once.
+    void SettingsAnnounced() const;
     // Destroys the window, which ends the program's loop when it is the main form's.
     void Destroy() noexcept;
     // Marks a box of the client area to be drawn again.
@@ -83,10 +108,12 @@ private:
     void Add(Timer& timer);
     void Remove(const Timer& timer) noexcept;
 
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<Native, NativeDeleter> native_;
     LayoutScale scale_;
     SysColour background_;
     GraphicControls controls_;
+    std::vector<Timer*> timers_;
+    bool minimised_ = false;
 };
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
 // A JPEG or PNG picture from the program's resources, decoded by the system and brought to its
 // layout's scale.
+//
+// Each system supplies Native (the picture as its canvas draws it) and the constructor: the
+// resource read, decoded and brought to the scale through ScalePicture.
 #include <memory>
 #include <string_view>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The date and time items of the user's locale, as each system's own items say them, in one form
 // for both.
+//
+// Each system supplies ReadLocaleValues from its own items, leaving out what it cannot give.
 #include <array>
 #include <optional>
 #include <string>

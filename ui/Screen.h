@@ -1,4 +1,5 @@
 #pragma once
+// Each system supplies Width, Height and PixelsPerInch.
 
 namespace ui {
 

@@ -2,6 +2,8 @@
 // Where a screenshot's pixels come from, chosen once for the session: the screen read directly,
 // or, where a program cannot read it (a Wayland desktop, whose X screen shows only black), a
 // picture the desktop hands over when asked.
+//
+// Each system supplies OfSession: the sources it has, and which one this session gets.
 #include "base/Geometry.h"
 
 namespace ui {

@@ -1,4 +1,5 @@
 #pragma once
+// Each system supplies ShellOpenMaximized through its own shell.
 #include <string_view>
 
 namespace ui {

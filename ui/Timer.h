@@ -1,5 +1,9 @@
 #pragma once
 // A timer whose ticks arrive through its form's message loop.
+//
+// Each system supplies Start and Stop: its own ticks at the interval, each delivered through the
+// owner's Form::DeliverTick, and their end. Which timers a form holds, and whether one is enabled,
+// is decided here.
 #include <functional>
 
 namespace ui {
@@ -23,6 +27,10 @@ public:
     void Tick();
 
 private:
+    // Throws when the system cannot start the ticks.
+    void Start();
+    void Stop() noexcept;
+
     Form& owner_;
     unsigned interval_;
     bool enabled_ = false;

@@ -1,5 +1,10 @@
 #pragma once
 // The program's icon in the taskbar's notification area, with the application title as its tip.
+//
+// Each system supplies the icon's construction and destruction, AreaPresent and three steps of
+// showing it: Add (now, or when an area comes), Withdraw, and AddAgain (an area came or went while
+// the icon is visible). It reports the left button through OnMouse and an area's coming or going
+// through AreaChanged; the click rule and what the program is told are decided here.
 #include <functional>
 #include <memory>
 
@@ -33,7 +38,12 @@ public:
 private:
     friend struct Native;
     void OnMouse(MouseEvent event);
-    void OnTaskbarCreated();
+    void AreaChanged();
+    // Adding may fail silently: the icon then comes with the next area.
+    void Add();
+    // False when the system refuses to remove the icon.
+    bool Withdraw() noexcept;
+    void AddAgain();
 
     std::unique_ptr<Native> native_;
     bool visible_ = false;

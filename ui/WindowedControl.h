@@ -1,5 +1,9 @@
 #pragma once
 // Controls that are system windows of their own: they take the keyboard focus and draw themselves.
+//
+// Each system supplies Native, the constructor (the system's control inside its form's window,
+// added to the form's tab order through Form::Add), the destructor (Form::Remove), Text and
+// SetText, and calls Command when the user has used the control.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -63,4 +63,26 @@ TEST(Tray, AWindowRestoredFromTheTaskbarLeavesTheTrayAsTheIconsClickDoes) {
     Form2->Hide();
 }
 
+TEST(Tray, APressBeforeTheIconWasHiddenMakesAClickWithAReleaseAfterItCameBack) {
+    ui::TrayIcon& icon = Form2->TrayIcon1;
+    int clicks = 0;
+    icon.OnClick = [&] { ++clicks; };
+    icon.SetVisible(true);
+    const HWND window = ::FindWindowW(L"SnimarTrayIcon", nullptr);
+    ASSERT_NE(window, nullptr);
+    // What the notification area sends the icon's window for the left button.
+    const auto mouse = [window](UINT message) { ::SendMessageW(window, WM_APP + 1, 1, message); };
+
+    mouse(WM_LBUTTONDOWN);
+    icon.SetVisible(false);
+    icon.SetVisible(true);
+    mouse(WM_LBUTTONUP);
+    EXPECT_EQ(clicks, 1);
+
+    // That release cleared the press: another release alone is no click.
+    mouse(WM_LBUTTONUP);
+    EXPECT_EQ(clicks, 1);
+    icon.SetVisible(false);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
 #include "ui/Texts.h"
+#include "ui/win32/ErrorBox.h"
 #include "ui/win32/Native.h"
 #include "ui/win32/Win32.h"
 
@@ -64,19 +65,10 @@ int Application::Run() {
     return 0;
 }
 
-void Application::ShowException(const std::exception& error) const noexcept {
-    try {
-        const std::wstring text = win32::Wide(TextOf(error));
-        const std::wstring caption = win32::Wide(title_);
-        // Modal to the whole program, whichever of its windows is active (or none, when hidden).
-        const HWND owner = ::GetActiveWindow();
-        ::MessageBoxW(owner, text.c_str(), caption.c_str(),
-                      MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
-    } catch (...) {
-        // Not even memory for the text: the report the system can still make on its own.
-        ::MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(kOutOfMemoryText), nullptr,
-                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
-    }
+void Application::Report(std::u16string_view text) const { win32::ShowErrorBox(title_, text); }
+
+void Application::ReportWithoutMemory() const noexcept {
+    win32::ShowErrorBoxWithoutMemory(kOutOfMemoryText);
 }
 
 }  // namespace ui

@@ -50,6 +50,7 @@ struct WindowedControl::Native {
 struct Form::Native {
     explicit Native(Form& owner) : form(owner) {}
 
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     WindowedControl* WindowedControlOf(HWND child) const noexcept;
     void Paint();
@@ -60,8 +61,6 @@ struct Form::Native {
     // with its owner).
     win32::OwnedWindow window;
     std::vector<WindowedControl*> windowed;
-    std::vector<Timer*> timers;
-    bool minimised = false;
 };
 
 HWND WindowOf(const Form& form) noexcept;

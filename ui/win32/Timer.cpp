@@ -6,29 +6,18 @@
 namespace ui {
 
 namespace {
+// The timer's own address is its id: WM_TIMER hands it back to the form.
 UINT_PTR IdOf(const Timer* timer) noexcept { return reinterpret_cast<UINT_PTR>(timer); }
 }  // namespace
 
-Timer::Timer(Form& owner, unsigned intervalMs) : owner_(owner), interval_(intervalMs) {
-    owner_.Add(*this);
-}
-
-Timer::~Timer() {
-    SetEnabled(false);
-    owner_.Remove(*this);
-}
-
-void Timer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    const HWND window = WindowOf(owner_);
-    if (enabled) {
-        if (!::SetTimer(window, IdOf(this), interval_, nullptr)) {
-            win32::ThrowLastError(base::Failure::TimerNotStarted);
-        }
-    } else if (window) {
-        ::KillTimer(window, IdOf(this));
+void Timer::Start() {
+    if (!::SetTimer(WindowOf(owner_), IdOf(this), interval_, nullptr)) {
+        win32::ThrowLastError(base::Failure::TimerNotStarted);
     }
-    enabled_ = enabled;
+}
+
+void Timer::Stop() noexcept {
+    if (const HWND window = WindowOf(owner_)) ::KillTimer(window, IdOf(this));
 }
 
 }  // namespace ui

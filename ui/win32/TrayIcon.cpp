@@ -1,6 +1,5 @@
 #include "ui/TrayIcon.h"
 
-#include "base/Error.h"
 #include "ui/Application.h"
 #include "ui/win32/Native.h"
 
@@ -36,7 +35,7 @@ LRESULT CALLBACK TrayIcon::Native::Proc(HWND window, UINT message, WPARAM wParam
             return 0;
         }
         if (message == win32::TaskbarCreatedMessage() && message != 0) {
-            App().Dispatch([&] { icon->OnTaskbarCreated(); });
+            App().Dispatch([&] { icon->AreaChanged(); });
             return 0;
         }
         if (message == WM_QUERYENDSESSION) return TRUE;
@@ -92,27 +91,20 @@ TrayIcon::~TrayIcon() {
     ::SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, 0);
 }
 
-void TrayIcon::SetVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
-    if (visible) {
-        // No notification area yet is no failure: the icon comes with the taskbar.
-        native_->Call(NIM_ADD);
-    } else if (!native_->Call(NIM_DELETE)) {
-        throw base::Error(base::Failure::TrayIconNotRemoved);
-    }
-}
+// No notification area yet is no failure: the icon comes with the taskbar.
+void TrayIcon::Add() { native_->Call(NIM_ADD); }
 
-// The taskbar's notification area always comes back when Explorer restarts ("TaskbarCreated"),
-// so a window hidden behind the icon is never lost.
-bool TrayIcon::AreaPresent() const { return true; }
+bool TrayIcon::Withdraw() noexcept { return native_->Call(NIM_DELETE); }
 
-void TrayIcon::OnTaskbarCreated() {
-    if (!visible_) return;
+void TrayIcon::AddAgain() {
     // Windows has dropped the icon with the old taskbar; Wine still holds it and would refuse a
     // second add. Removing first makes the add work on both.
     native_->Call(NIM_DELETE);
     native_->Call(NIM_ADD);
 }
+
+// The taskbar's notification area always comes back when Explorer restarts ("TaskbarCreated"),
+// so a window hidden behind the icon is never lost.
+bool TrayIcon::AreaPresent() const { return true; }
 
 }  // namespace ui

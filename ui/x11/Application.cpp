@@ -75,13 +75,7 @@ int Application::Run() {
     return 0;
 }
 
-void Application::ShowException(const std::exception& error) const noexcept {
-    std::u16string text;
-    try {
-        text = TextOf(error);
-    } catch (...) {
-        text = kOutOfMemoryText;  // short enough to fit where the other did not
-    }
+void Application::Report(std::u16string_view text) const {
     ReportLine(title_, text);
     try {
         x11::ShowErrorBox(title_, text);
@@ -89,5 +83,7 @@ void Application::ShowException(const std::exception& error) const noexcept {
         // No display to show it on: the line is all the user gets.
     }
 }
+
+void Application::ReportWithoutMemory() const noexcept { Report(kOutOfMemoryText); }
 
 }  // namespace ui

@@ -94,19 +94,13 @@ void Form::Native::PlaceAsBefore() {
     XMoveWindow(x.display, window.get(), placed->x, placed->y);
 }
 
-void Form::Native::OnWmState() {
-    const bool wasIconic = std::exchange(iconic, WmState() == IconicState);
-    if (wasIconic && !iconic && shown && form.OnRestore) App().Dispatch(form.OnRestore);
-}
+void Form::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
-Form::Form(const FormLayout& layout)
-    : native_(std::make_unique<Native>(*this)),
-      scale_(ScaleFor(layout)),
-      background_(layout.background) {
-    Application& app = App();
-    const Form* mainForm = app.MainForm();
+std::unique_ptr<Form::Native, Form::NativeDeleter> Form::CreateNative(const FormLayout& layout,
+                                                                      const Form* mainForm) {
+    std::unique_ptr<Native, NativeDeleter> made(new Native(*this));
     const auto& x = x11::X();
-    Native& native = *native_;
+    Native& native = *made;
     native.width = scale_(layout.clientWidth);
     native.height = scale_(layout.clientHeight);
 
@@ -135,11 +129,7 @@ Form::Form(const FormLayout& layout)
 
     x11::Listen(window, native);
     posix::AddSource(native);
-    if (!mainForm) app.SetMainForm(this);  // the first form created is the main form
-}
-
-Form::~Form() {
-    if (App().MainForm() == this) App().SetMainForm(nullptr);
+    return made;
 }
 
 Form::Native::~Native() {
@@ -232,10 +222,6 @@ void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control)
 void Form::Remove(const WindowedControl& control) noexcept {
     std::erase(native_->windowed, &control);
     native_->focused.reset();
-}
-
-void Form::Remove(const Timer& timer) noexcept {
-    std::erase_if(native_->timers, [&](const Native::Scheduled& s) { return s.timer == &timer; });
 }
 
 }  // namespace ui

@@ -31,11 +31,10 @@ void Form::Native::Paint() {
 }
 
 void Form::Native::SetCursorFor(int x, int y) {
-    const GraphicControl* control = form.controls_.At(x, y);
-    const bool hand = control && control->GetCursor() == Cursor::Hand;
-    if (hand == handCursor) return;
-    handCursor = hand;
-    XDefineCursor(x11::X().display, window.get(), CursorOf(hand ? Cursor::Hand : Cursor::Arrow));
+    const Cursor cursor = form.CursorAt(x, y);
+    if (cursor == shownCursor) return;
+    shownCursor = cursor;
+    XDefineCursor(x11::X().display, window.get(), CursorOf(cursor));
 }
 
 void Form::Native::OnButton(const XButtonEvent& event, bool press) {
@@ -111,7 +110,9 @@ void Form::Native::Handle(const XEvent& event) {
             }
             break;
         case PropertyNotify:
-            if (event.xproperty.atom == x11::AtomOf("WM_STATE")) OnWmState();
+            if (event.xproperty.atom == x11::AtomOf("WM_STATE")) {
+                form.SetMinimised(WmState() == IconicState);
+            }
             break;
         case FocusIn:
             if (input) XSetICFocus(input);

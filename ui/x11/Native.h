@@ -113,31 +113,30 @@ struct Form::Native final : x11::EventHandler, posix::Source {
     void OnKey(XKeyEvent& event);
     void Focus(std::size_t index);
     void SetCursorFor(int x, int y);
-    void Schedule(Timer& timer, bool enabled);
+    void Schedule(Timer& timer);
+    void Unschedule(const Timer& timer) noexcept;
     void OpenInput();
     // ICCCM's WM_STATE as the window manager set it; -1 when it has set none.
     long WmState() const;
     // The state the window manager gives the window when it is next mapped.
     void SetInitialState(int state);
     void PlaceAsBefore();
-    void OnWmState();
 
     Form& form;
     x11::OwnedWindow window;
     int width = 0, height = 0;  // the client area
     bool shown = false;         // shown by the program, minimised or not
-    bool iconic = false;        // minimised, as WM_STATE last said
     int initialState = NormalState;
     std::optional<XPoint> placed;            // where the client area was when last hidden
     std::vector<WindowedControl*> windowed;  // tab order
     std::optional<std::size_t> focused;      // of windowed
     struct Scheduled {
-        Timer* timer;
+        const Timer* timer;
         posix::Clock::time_point due;
     };
     std::vector<Scheduled> timers;
     PressTiming presses;
-    bool handCursor = false;
+    Cursor shownCursor = Cursor::Arrow;
     XIC input = nullptr;
 };
 

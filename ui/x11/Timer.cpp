@@ -2,31 +2,24 @@
 
 #include <algorithm>
 
-#include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
 
-// The form learns of a timer only when it is enabled: Schedule keeps the enabled ones.
-Timer::Timer(Form& owner, unsigned intervalMs) : owner_(owner), interval_(intervalMs) {}
+// The form's loop source keeps the due times: an enabled timer wakes the loop, no other does.
+void Timer::Start() { owner_.GetNative().Schedule(*this); }
 
-Timer::~Timer() { owner_.Remove(*this); }
-
-void Timer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    // The form's loop source keeps the due times: an enabled timer wakes the loop, no other does.
-    owner_.GetNative().Schedule(*this, enabled);
-    enabled_ = enabled;
-}
+void Timer::Stop() noexcept { owner_.GetNative().Unschedule(*this); }
 
 // Each form is one source of the loop for all its timers: its deadline is the earliest due tick.
-void Form::Native::Schedule(Timer& timer, bool enabled) {
+void Form::Native::Schedule(Timer& timer) {
+    Unschedule(timer);
+    timers.push_back({&timer, posix::Clock::now() + std::chrono::milliseconds(timer.Interval())});
+}
+
+void Form::Native::Unschedule(const Timer& timer) noexcept {
     std::erase_if(timers, [&](const Scheduled& s) { return s.timer == &timer; });
-    if (enabled) {
-        timers.push_back(
-            {&timer, posix::Clock::now() + std::chrono::milliseconds(timer.Interval())});
-    }
 }
 
 std::optional<posix::Clock::time_point> Form::Native::Deadline() const {
@@ -39,18 +32,16 @@ std::optional<posix::Clock::time_point> Form::Native::Deadline() const {
 
 void Form::Native::Dispatch() {
     const auto now = posix::Clock::now();
-    std::vector<Timer*> due;
+    std::vector<const Timer*> due;
     for (Scheduled& s : timers) {
         if (s.due > now) continue;
         // Ticks do not pile up behind a busy loop: the next one is an interval from now.
         s.due = now + std::chrono::milliseconds(s.timer->Interval());
         due.push_back(s.timer);
     }
-    for (Timer* timer : due) {
-        const bool still = std::any_of(timers.begin(), timers.end(),
-                                       [timer](const Scheduled& s) { return s.timer == timer; });
-        if (still) App().Dispatch([timer] { timer->Tick(); });
-    }
+    // One tick may stop or destroy a timer due after it: the form delivers only to those it holds,
+    // and the timer ticks only while enabled.
+    for (const Timer* timer : due) form.DeliverTick(timer);
 }
 
 }  // namespace ui

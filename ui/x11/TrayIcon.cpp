@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/Error.h"
 #include "base/Text.h"
 #include "ui/Application.h"
 #include "ui/Decode.h"
@@ -26,7 +25,7 @@ TrayIcon::Native::Native(TrayIcon& owner, const std::vector<Pixels>& icons)
     : icon(owner),
       embedded(
           base::ToUtf8(App().Title()), icons, [this](MouseEvent event) { icon.OnMouse(event); },
-          [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); }) {
+          [this] { App().Dispatch([this] { icon.AreaChanged(); }); }) {
     item = freedesktop::StatusNotifierItem::OnSessionBus(
         base::ToUtf8(App().Title()), icons,
         // Called from inside sd-bus: nothing may be thrown through it.
@@ -35,11 +34,10 @@ TrayIcon::Native::Native(TrayIcon& owner, const std::vector<Pixels>& icons)
                 if (icon.OnClick) icon.OnClick();
             });
         },
-        [this] { App().Dispatch([this] { icon.OnTaskbarCreated(); }); });
+        [this] { App().Dispatch([this] { icon.AreaChanged(); }); });
 }
 
 void TrayIcon::Native::Update() {
-    if (!icon.visible_) return;
     // Until the bus says whether a panel shows items, wait, rather than dock and move.
     if (item && !item->PanelKnown()) return;
     if (item && item->PanelPresent()) {
@@ -55,29 +53,19 @@ TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, IconPictures("MAI
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::SetVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
-    if (visible) {
-        // No watcher and no tray yet is no failure: the icon comes with either.
-        native_->Update();
-        return;
-    }
-    click_.Reset();
-    native_->embedded.Hide();
-    if (native_->item && !native_->item->Hide()) {
-        throw base::Error(base::Failure::TrayIconNotRemoved);
-    }
-}
+// No watcher and no tray yet is no failure: the icon comes with either.
+void TrayIcon::Add() { native_->Update(); }
 
-bool TrayIcon::AreaPresent() const {
-    return (native_->item && native_->item->PanelPresent()) || x11::XEmbedIcon::TrayPresent();
+bool TrayIcon::Withdraw() noexcept {
+    native_->embedded.Hide();
+    return !native_->item || native_->item->Hide();
 }
 
 // A panel or a tray came or went: the icon moves to whatever hosts it now.
-void TrayIcon::OnTaskbarCreated() {
-    native_->Update();
-    if (OnAreaChange) OnAreaChange();
+void TrayIcon::AddAgain() { native_->Update(); }
+
+bool TrayIcon::AreaPresent() const {
+    return (native_->item && native_->item->PanelPresent()) || x11::XEmbedIcon::TrayPresent();
 }
 
 }  // namespace ui
