@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/MallocLimit.h"
 #include "ui/wayland/CopyChoice.h"
 #include "ui/wayland/FrameEvents.h"
 
@@ -190,18 +191,6 @@ void ImageCopy(FuzzedDataProvider& input, Program& program) {
 }
 
 }  // namespace
-
-// The allocation limit goes first among the flags, so that one given on the command line wins.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> arguments;
-    static char limit[] = "-malloc_limit_mb=64";
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, limit);
-    arguments.push_back(nullptr);
-    *argc += 1;
-    *argv = arguments.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -11,6 +11,7 @@
 
 #include "base/Error.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/MallocLimit.h"
 #include "tests/x11/Surface.h"
 #include "ui/x11/PixelFormat.h"
 #include "ui/x11/PortalPicture.h"
@@ -32,18 +33,6 @@ constexpr base::Bounds kDestination{3, 2, 24, 18};
 constexpr int kSurfaceWidth = 30, kSurfaceHeight = 23;
 
 }  // namespace
-
-// The allocation limit goes first among the flags, so that one given on the command line wins.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> arguments;
-    static char limit[] = "-malloc_limit_mb=64";
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, limit);
-    arguments.push_back(nullptr);
-    *argc += 1;
-    *argv = arguments.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto png = std::as_bytes(std::span(data, size));
