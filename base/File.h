@@ -32,6 +32,8 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     std::size_t WriteSome(std::span<const std::byte> bytes) override;
+    // The file's write error, with the system's words for a full disk.
+    [[noreturn]] void ThrowDiskFull() const override;
     // Closes the file and keeps it under the first name still free from the one chosen at
     // creation (another program may have taken that one meanwhile); returns the name. Unless
     // kept, the file is gone when this goes.

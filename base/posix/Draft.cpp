@@ -102,10 +102,10 @@ std::size_t Draft::WriteSome(std::span<const std::byte> bytes) {
         written = ::write(file_.get(), bytes.data(), asked);
     } while (written < 0 && errno == EINTR);
     if (written < 0) ThrowWriteError(errno);
-    // Stored nothing without a reason given: the disk is full.
-    if (written == 0 && asked != 0) ThrowWriteError(ENOSPC);
     return static_cast<std::size_t>(written);
 }
+
+void Draft::ThrowDiskFull() const { ThrowWriteError(ENOSPC); }
 
 std::unique_ptr<Draft> OpenDraft(const base::NewFile::Names& names, int count) {
     if (auto unnamed = UnnamedDraft::Open(names, count)) return unnamed;

@@ -23,6 +23,7 @@ public:
     Draft& operator=(const Draft&) = delete;
 
     std::size_t WriteSome(std::span<const std::byte> bytes) override;
+    [[noreturn]] void ThrowDiskFull() const override;
     // Closes the file and gives it the name chosen, or the first free one after it; returns it.
     virtual std::u16string Keep() = 0;
 

@@ -20,6 +20,8 @@ std::size_t NewFile::WriteSome(std::span<const std::byte> bytes) {
     return native_->draft->WriteSome(bytes);
 }
 
+void NewFile::ThrowDiskFull() const { native_->draft->Draft::ThrowDiskFull(); }
+
 std::u16string NewFile::Keep() { return native_->draft->Keep(); }
 
 }  // namespace base

@@ -76,10 +76,10 @@ std::size_t NewFile::WriteSome(std::span<const std::byte> bytes) {
     if (!::WriteFile(native_->file.get(), bytes.data(), asked, &written, nullptr)) {
         ThrowWriteError(native_->path, ::GetLastError());
     }
-    // Stored nothing without a reason given: the disk is full.
-    if (written == 0 && asked != 0) ThrowWriteError(native_->path, ERROR_DISK_FULL);
     return written;
 }
+
+void NewFile::ThrowDiskFull() const { ThrowWriteError(native_->path, ERROR_DISK_FULL); }
 
 std::u16string NewFile::Keep() {
     if (native_->deletedOnClose && !SetDeleteOnClose(native_->file.get(), false)) {
