@@ -26,7 +26,8 @@ public:
     // A file meant for the first free one of names(1)…names(count). Throws FileExists when every
     // one is taken, base::Error when the file cannot be created.
     NewFile(const Names& names, int count);
-    explicit NewFile(std::u16string_view name);
+    explicit NewFile(std::u16string_view name)
+        : NewFile([name = std::u16string(name)](int) { return name; }, 1) {}
     ~NewFile() override;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
