@@ -1,7 +1,5 @@
 #include "base/FreeName.h"
 
-#include <utility>
-
 #include "base/File.h"
 
 namespace base {
@@ -13,10 +11,9 @@ NameTried TryNames(int first, int last, const std::function<NameTried(int n)>& a
     }
 }
 
-void ThrowNotCreated(NameTried how, const std::u16string& path, SystemReason reason) {
-    if (how == NameTried::Taken)
-        throw FileExists(Failure::FileNotCreated, {path}, std::move(reason));
-    throw Error(Failure::FileNotCreated, {path}, std::move(reason));
+void ThrowNotCreated(NameTried how, const std::u16string& path, const SystemReason& reason) {
+    if (how == NameTried::Taken) throw FileExists(Failure::FileNotCreated, {path}, reason);
+    throw Error(Failure::FileNotCreated, {path}, reason);
 }
 
 }  // namespace base

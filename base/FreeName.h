@@ -17,6 +17,7 @@ NameTried TryNames(int first, int last, const std::function<NameTried(int n)>& a
 
 // What a search that did not end in Done throws, naming the file by its full path: FileExists
 // when every name was taken, base::Error otherwise; both of kind FileNotCreated.
-[[noreturn]] void ThrowNotCreated(NameTried how, const std::u16string& path, SystemReason reason);
+[[noreturn]] void ThrowNotCreated(NameTried how, const std::u16string& path,
+                                  const SystemReason& reason);
 
 }  // namespace base
