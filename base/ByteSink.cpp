@@ -6,12 +6,13 @@
 
 namespace base {
 
+void ByteSink::ThrowDiskFull() const { throw Error(Failure::DiskFull); }
+
 void WriteAll(ByteSink& sink, std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const std::size_t stored = sink.WriteSome(bytes);
-        if (stored == 0) {
-            throw Error(Failure::DiskFull);
-        }
+        // Stored nothing without a reason given: the disk is full.
+        if (stored == 0) sink.ThrowDiskFull();
         bytes = bytes.subspan(std::min(stored, bytes.size()));
     }
 }

@@ -26,12 +26,15 @@ public:
     // A file meant for the first free one of names(1)…names(count). Throws FileExists when every
     // one is taken, base::Error when the file cannot be created.
     NewFile(const Names& names, int count);
-    explicit NewFile(std::u16string_view name);
+    explicit NewFile(std::u16string_view name)
+        : NewFile([name = std::u16string(name)](int) { return name; }, 1) {}
     ~NewFile() override;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
     std::size_t WriteSome(std::span<const std::byte> bytes) override;
+    // The file's write error, with the system's words for a full disk.
+    [[noreturn]] void ThrowDiskFull() const override;
     // Closes the file and keeps it under the first name still free from the one chosen at
     // creation (another program may have taken that one meanwhile); returns the name. Unless
     // kept, the file is gone when this goes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/FreeName.h"
 #include "base/win32/Kernel.h"
 
 namespace base {
@@ -39,7 +40,8 @@ bool SetDeleteOnClose(HANDLE file, bool deleted) {
 }  // namespace
 
 NewFile::NewFile(const Names& names, int count) : native_(std::make_unique<Native>()) {
-    for (int n = 1;; ++n) {
+    DWORD code = 0;
+    const NameTried how = TryNames(1, count, [&](int n) {
         native_->name = names(n);
         const std::wstring wide = win32::Wide(native_->name);
         native_->path = FullPathOf(wide);
@@ -47,21 +49,18 @@ NewFile::NewFile(const Names& names, int count) : native_(std::make_unique<Nativ
         native_->file.reset(win32::NullIfInvalid(
             ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
-        if (native_->file) break;
-        const DWORD code = ::GetLastError();
-        const SystemReason reason{code, win32::SystemMessage(code)};
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            throw Error(Failure::FileNotCreated, {native_->path}, reason);
-        }
-        if (n >= count) throw FileExists(Failure::FileNotCreated, {native_->path}, reason);
+        if (native_->file) return NameTried::Done;
+        code = ::GetLastError();
+        const bool taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        return taken ? NameTried::Taken : NameTried::Failed;
+    });
+    if (how != NameTried::Done) {
+        ThrowNotCreated(how, native_->path, {code, win32::SystemMessage(code)});
     }
     // Until kept, so that a process ended during the write leaves nothing. Where the file system
     // refuses the mark, the destructor still deletes a file not kept.
     native_->deletedOnClose = SetDeleteOnClose(native_->file.get(), true);
 }
-
-NewFile::NewFile(std::u16string_view name)
-    : NewFile([name = std::u16string(name)](int) { return name; }, 1) {}
 
 NewFile::~NewFile() {
     if (!native_->file) return;
@@ -76,10 +75,10 @@ std::size_t NewFile::WriteSome(std::span<const std::byte> bytes) {
     if (!::WriteFile(native_->file.get(), bytes.data(), asked, &written, nullptr)) {
         ThrowWriteError(native_->path, ::GetLastError());
     }
-    // Stored nothing without a reason given: the disk is full.
-    if (written == 0 && asked != 0) ThrowWriteError(native_->path, ERROR_DISK_FULL);
     return written;
 }
+
+void NewFile::ThrowDiskFull() const { ThrowWriteError(native_->path, ERROR_DISK_FULL); }
 
 std::u16string NewFile::Keep() {
     if (native_->deletedOnClose && !SetDeleteOnClose(native_->file.get(), false)) {

@@ -38,8 +38,7 @@
 
 #include "base/File.h"
 #include "base/Text.h"
-#include "base/posix/HiddenDraft.h"
-#include "base/posix/UnnamedDraft.h"
+#include "base/posix/Draft.h"
 #include "capture/NumberedName.h"
 #include "ui/Texts.h"
 
@@ -81,8 +80,13 @@ enum class Way { kUnnamed, kHidden };
 void PrintTo(Way way, std::ostream* out) { *out << (way == Way::kUnnamed ? "unnamed" : "hidden"); }
 
 std::unique_ptr<posix::Draft> Open(Way way, const Names& names, int count) {
-    if (way == Way::kHidden) return std::make_unique<posix::HiddenDraft>(names, count);
-    return posix::UnnamedDraft::Open(names, count);
+    return std::make_unique<posix::Draft>(
+        names, count, way == Way::kHidden ? posix::Way::Hidden : posix::Way::Unnamed);
+}
+
+// Whether the file system of the working folder holds unnamed files, with the kernel to link them.
+bool UnnamedFilesHere(const Names& names) {
+    return posix::Draft(names, 1).Written() == posix::Way::Unnamed;
 }
 
 // An empty folder of its own, and the working folder moved into it for relative names.
@@ -116,7 +120,7 @@ class EitherWay : public PosixFile, public testing::WithParamInterface<Way> {
 protected:
     void SetUp() override {
         PosixFile::SetUp();
-        if (GetParam() == Way::kUnnamed && !posix::UnnamedDraft::Open(Numbered(u"probe"), 1))
+        if (GetParam() == Way::kUnnamed && !UnnamedFilesHere(Numbered(u"probe")))
             GTEST_SKIP() << "this file system holds no unnamed files";
     }
     std::unique_ptr<posix::Draft> Open(const Names& names, int count = 1) const {
@@ -308,7 +312,7 @@ TEST_F(PosixFile, AFilePutInPlaceOfTheHiddenOneIsNeitherKeptNorRemoved) {
         SCOPED_TRACE(keep ? "kept" : "not kept");
         std::vector<std::string> hidden;
         {
-            posix::HiddenDraft file(Numbered(u"shot.bmp"), 1);
+            posix::Draft file(Numbered(u"shot.bmp"), 1, posix::Way::Hidden);
             base::WriteAll(file, Bytes("ours"));
             hidden = Files();
             ASSERT_EQ(hidden.size(), 1u);
@@ -355,7 +359,7 @@ TEST_F(PosixFile, HiddenFileHandlesTheSignalsOnlyWhileOpen) {
     const std::vector<void (*)(int)> expected = Handling();
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "not kept");
-        posix::HiddenDraft file(Numbered(keep ? u"kept.bmp" : u"dropped.bmp"), 1);
+        posix::Draft file(Numbered(keep ? u"kept.bmp" : u"dropped.bmp"), 1, posix::Way::Hidden);
         const std::vector<void (*)(int)> open = Handling();
         EXPECT_NE(open[0], Ours);
         EXPECT_NE(open[1], SIG_DFL);
@@ -440,7 +444,7 @@ bool HoldsUnnamedFileIn(pid_t pid, const fs::path& folder) {
 // runs, at most its hidden file under SIGKILL; and another program's file put at the hidden name
 // meanwhile stays.
 TEST_F(PosixFile, ProgramEndedBySignalDuringTheWriteLeavesNoShot) {
-    const bool unnamedFiles = posix::UnnamedDraft::Open(Numbered(u"probe"), 1) != nullptr;
+    const bool unnamedFiles = UnnamedFilesHere(Numbered(u"probe"));
     const struct {
         Way way;
         int signal;
@@ -647,7 +651,7 @@ TEST_F(PosixFile, WithoutHardLinksTheFileIsMovedToTheFirstFreeName) {
         SCOPED_TRACE(c.what);
         const int code = InChild([&] {
             WithoutHardLinks(c.noMoveWithoutReplacing);
-            posix::HiddenDraft file(Numbered(u"shot.bmp"), 3);
+            posix::Draft file(Numbered(u"shot.bmp"), 3, posix::Way::Hidden);
             base::WriteAll(file, Bytes("ours"));
             std::ofstream(folder_ / "shot.bmp") << "other";
             Require(file.Keep() == u"shot (2).bmp", "kept under another name");
