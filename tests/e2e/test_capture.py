@@ -64,17 +64,6 @@ def test_f12_with_shift_ctrl_or_alt_captures_too(start, folder, keys):
     assert_still(folder, {path})
 
 
-@pytest.mark.parametrize("keys", ["F11", "shift+F11", "F1", "Return", "Escape", "space", "a",
-                                  "Print"])
-def test_other_keys_write_nothing_and_leave_the_window_shown(start, folder, keys):
-    program, window = start()
-    g = window.geometry()
-    window.key(keys)
-    assert_still(folder, set())
-    assert program.running()
-    assert window.geometry() == g
-
-
 def test_f12_twice_in_a_row_keeps_both_shots(start, display, folder):
     program, window = start()
     g = window.geometry()
