@@ -103,6 +103,14 @@ class Program:
     def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
         return self.proc.wait(timeout)
 
+    def __enter__(self) -> "Program":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        """Stopped at the end of the block: a program on a display of a test's own ends before
+        its display goes (``launch`` stops it again, which does nothing)."""
+        self.stop()
+
 
 class WineProgram(Program):
     """A Windows program started with ``wine``, stopped by PID.

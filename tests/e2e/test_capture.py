@@ -116,8 +116,7 @@ def test_a_taken_name_is_never_overwritten(start, display, folder):
 
 def test_a_16_bit_screen_gives_a_16_bit_shot(launch, exe, display, folder):
     with Display(display.width, display.height, 16) as deep16:
-        program = launch(exe, on=deep16)
-        try:
+        with launch(exe, on=deep16) as program:
             window = program.wait_for_window()
             g = window.geometry()
             size = bmp_size(deep16.width, deep16.height, 16)
@@ -127,5 +126,3 @@ def test_a_16_bit_screen_gives_a_16_bit_shot(launch, exe, display, folder):
             shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
             assert_back_at(window, g)
             assert_still(folder, {path})
-        finally:
-            program.stop()  # before its display goes

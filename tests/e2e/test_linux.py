@@ -72,8 +72,7 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
         assert plain.x.query_extension("MIT-SHM") is None
         with plain.patterned_root():
             background = plain.grab()
-            program = launch(exe, on=plain)
-            try:
+            with launch(exe, on=plain) as program:
                 window = program.wait_for_window()
                 g = window.geometry()
                 wait_until(lambda: differing_pixels(window.grab(), background[
@@ -86,8 +85,6 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                 assert_same_picture(rgb(path), background, artifacts / "test_linux/no-shm",
                                     "the screen")
                 assert program.running()
-            finally:
-                program.stop()  # before its display goes
 
 
 # Screens the desktop divides into monitors by hand: (screen size, monitors as (name, x, y,
@@ -115,8 +112,7 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
             primary = background[y:y + height, x:x + width]
             # The screen's origin looks otherwise: a shot from there shows.
             assert differing_pixels(background[:height, :width], primary) > 0
-            program = launch(exe, on=divided)
-            try:
+            with launch(exe, on=divided) as program:
                 window = program.wait_for_window()
                 g = window.geometry()
                 path, pressed, seen = press_for_shot(window, folder,
@@ -128,8 +124,6 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
                 assert_same_picture(rgb(path), primary, artifacts / "test_linux/monitor",
                                     "the primary monitor")
                 assert program.running()
-            finally:
-                program.stop()  # before its display goes
 
 
 # Xvfb never grows past the size it started with: it starts larger, the program smaller.
@@ -178,8 +172,7 @@ def test_a_screen_resized_while_the_program_runs_is_scaled_into_the_kept_surface
             add_modes(resizable, RESIZES)
         kept = RESIZES[0]
         resize_screen(resizable, *kept, through_mode)
-        program = launch(exe, on=resizable)
-        try:
+        with launch(exe, on=resizable) as program:
             window = program.wait_for_window()
             for step, (width, height) in enumerate(RESIZES):
                 resize_screen(resizable, width, height, through_mode)
@@ -196,8 +189,6 @@ def test_a_screen_resized_while_the_program_runs_is_scaled_into_the_kept_surface
                                     f"the {width}x{height} screen scaled to {kept}")
                 path.unlink()
             assert program.running()
-        finally:
-            program.stop()  # before its display goes
 
 
 def unnamed_file(pid: int, folder: Path) -> Optional[str]:
@@ -221,8 +212,7 @@ def stopped(pid: int) -> bool:
 def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
     """A large screen, so the write lasts: ended while it writes, the program leaves nothing."""
     with Display(8000, 8000, 24) as large:
-        program = launch(exe, on=large)
-        try:
+        with launch(exe, on=large) as program:
             window = program.wait_for_window()
             window.activate()
             large.key("F12")
@@ -240,8 +230,6 @@ def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
             else:  # it had finished just before the stop: the file is whole
                 (path,) = files(folder)
                 assert path.stat().st_size == bmp_size(large.width, large.height, 32)
-        finally:
-            program.stop()  # before its display goes
 
 
 @pytest.mark.parametrize("showing", ["its window", "an error box"])
@@ -252,9 +240,8 @@ def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch,
     and from an error box's loop alike, instead of Xlib's English message."""
     box = showing == "an error box"
     with Display(display.width, display.height) as own:
-        program = launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
-                         else None)
-        try:
+        with launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
+                    else None) as program:
             window = program.wait_for_window()
             if box:
                 window.activate()
@@ -263,8 +250,6 @@ def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch,
             name = own.name
             own.stop_server()
             code = program.wait_exit(30)
-        finally:
-            program.stop()
     stderr = program.stderr()
     lost = f"Соединение с экраном X «{name}» потеряно, программа завершена."
     assert program.error_texts() == ([NO_PORTAL] if box else []) + [lost], stderr
@@ -298,8 +283,7 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
     if sanitized(exe):
         pytest.skip("AddressSanitizer's reservations do not go with a lowered RLIMIT_AS")
     with Display(6144, 4096) as large:
-        program = launch(exe, on=large)
-        try:
+        with launch(exe, on=large) as program:
             window = program.wait_for_window()
             g = window.geometry()
             written = {press_for_shot(window, folder)[0] for _ in range(before)}
@@ -328,5 +312,3 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
             assert error_boxes(program, window) == []
             assert len(program.error_texts()) == 1
             assert program.running()
-        finally:
-            program.stop()

@@ -107,8 +107,7 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
         desktop = pattern(3840 * scale, 1080 * scale)
         fake = portal("ok", save_png(desktop, tmp_path / "desktop.png"))
         expected = desktop[::scale, 1920 * scale::scale]  # nearest pixels of the right half
-        program = launch(exe, on=divided, env=WAYLAND)
-        try:
+        with launch(exe, on=divided, env=WAYLAND) as program:
             window = program.wait_for_window()
             g = window.geometry()
             path, _, _ = press_for_shot(window, folder, size=bmp_size(1920, 1080, 32))
@@ -117,8 +116,6 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
                                 "the primary monitor's part")
             assert len(fake.calls()) == 1
             assert program.error_texts() == []
-        finally:
-            program.stop()  # before its display goes
 
 
 @pytest.mark.parametrize("answer, text", [
