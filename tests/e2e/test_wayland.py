@@ -76,7 +76,7 @@ def installed(desktop: WaylandDesktop, exe: Path, locales: Path) -> tuple[Path, 
 
 
 @pytest.fixture
-def start(desktop, xwayland, installed, logs, folder):
+def start_in_session(desktop, xwayland, installed, logs, folder):
     """Starts the program in the session, as its user, in ``folder``; returns it with its main
     window once shown. Stopped by PID at the end."""
     desktop.give(folder)
@@ -107,12 +107,12 @@ def assert_shot_is_the_screen(desktop, picture, screen, artifacts) -> None:
     assert differing == 0, "pixels of the shot differ from the desktop's own picture"
 
 
-def assert_f12_writes_the_screen(desktop, start, folder, artifacts) -> None:
+def assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts) -> None:
     """F12 in a program started now writes the screen as it was before its window came (the
     desktop's own picture), its window comes back, nothing is reported and no portal picture is
     left behind."""
     background = desktop.bare_screen()  # the program's window not there yet
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
 
     path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*desktop.pixels, 32))
@@ -175,9 +175,9 @@ def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
 
 
 def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
-        desktop, start, folder, artifacts):
+        desktop, start_in_session, folder, artifacts):
     assert desktop.portal_pictures() == set()
-    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
+    assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts)
 
 
 @pytest.fixture
@@ -189,11 +189,11 @@ def portal_stopped(desktop):
 
 @on("gnome", "kde")
 @pytest.mark.parametrize("stopped", ["before the program starts", "while it runs"])
-def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, folder,
+def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, xwayland, folder,
                                                     portal_stopped, stopped):
     if stopped == "before the program starts":
         portal_stopped()
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
     if stopped == "while it runs":
         portal_stopped()
@@ -209,13 +209,13 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, fo
 @on("sway", "sway, two outputs", *SCALED_SWAY)
 @pytest.mark.parametrize("portal", ["running", "stopped"])
 def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_portal(
-        desktop, start, folder, artifacts, request, portal):
+        desktop, start_in_session, folder, artifacts, request, portal):
     """sway copies its output itself: the shot is grim's picture of the primary monitor's output
     pixel for pixel, in the output's own pixels at every scale and turned as it is turned, and
     needs no portal at all."""
     if portal == "stopped":
         request.getfixturevalue("portal_stopped")()
-    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
+    assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts)
 
 
 # -- GNOME: the screenshot permission, and the shell's question when there is none ------------
@@ -244,10 +244,10 @@ def the_programs_dialog(desktop: GnomeSession, program) -> str:
 
 @on("gnome")
 def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
-        desktop, permission, start, folder, artifacts):
+        desktop, permission, start_in_session, folder, artifacts):
     permission(None)
     background = desktop.bare_screen()
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
 
     def allow():
@@ -269,10 +269,10 @@ def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
 @on("gnome")
 @pytest.mark.parametrize("given, keys", [(["no"], ()), (None, ("Return",))],
                          ids=["denied before", "denied in the dialog"])
-def test_gnome_refusing_shows_one_error_box(desktop, permission, start, xwayland, folder,
+def test_gnome_refusing_shows_one_error_box(desktop, permission, start_in_session, xwayland, folder,
                                             given, keys):
     permission(given)
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
     window.activate()
     xwayland.key("F12")
@@ -285,12 +285,12 @@ def test_gnome_refusing_shows_one_error_box(desktop, permission, start, xwayland
 
 @on("gnome")
 def test_gnome_question_unanswered_is_one_error_after_30_s_and_a_late_yes_writes_nothing(
-        desktop, permission, start, xwayland, folder):
+        desktop, permission, start_in_session, xwayland, folder):
     """The shell's question waits for a person with no time limit; the program waits 30 s, then
     withdraws its request and says so. The dialog stays up (holding the keyboard) until
     answered, and a yes after that writes no picture anywhere."""
     permission(None)
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
     window.activate()
     xwayland.key("F12")
@@ -319,8 +319,8 @@ def no_pictures_folder(desktop: KdeSession):
 
 @on("kde")
 def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
-        desktop, no_pictures_folder, start, xwayland, folder):
-    program, window = start()
+        desktop, no_pictures_folder, start_in_session, xwayland, folder):
+    program, window = start_in_session()
     g = window.geometry()
     window.activate()
     xwayland.key("F12")
