@@ -12,7 +12,6 @@ import os
 import socket
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 from typing import Iterator
 
@@ -20,8 +19,9 @@ import numpy
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
-                     files, pattern, press_for_shot, rgb, save_png)
+from program import (TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
+                     close_error_box, files, pattern, press_for_error_box, press_for_shot, rgb,
+                     save_png)
 from test_portal import FakePortal, peak_memory
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
@@ -145,16 +145,9 @@ def test_a_protocol_error_is_one_report_and_no_file(
     inverted_portal("deny")
     program = launch(exe, on=screen, env={"WAYLAND_DISPLAY": str(hostile.socket)})
     window = program.wait_for_window()
-    g = window.geometry()
-    window.activate()
-    screen.key("F12")
+    box, _, _ = press_for_error_box(program, window, window.geometry())
     wait_until(program.error_texts, 30, "the report")
-    assert_back_at(window, g)
-    box = wait_until(lambda: [w for w in program.shown(TITLE) if w != window], 30,
-                     "the error box")[0]
-    box.key("Return")
-    box.wait_hidden()
-    time.sleep(SETTLE)
+    close_error_box(program, window, box)
     assert program.stderr().splitlines() == [f"{TITLE}: {REFUSED}"]
     assert files(folder) == set()
     assert program.running()

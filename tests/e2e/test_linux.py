@@ -9,7 +9,6 @@ from __future__ import annotations
 
 import os
 import signal
-import time
 from pathlib import Path
 from typing import Optional
 
@@ -18,9 +17,10 @@ import psutil
 import pytest
 
 from builds import linux_only
-from program import (OK_MARGIN, SETTLE, assert_back_at, assert_same_picture, assert_still,
-                     bmp_header, bmp_size, click_ok, differing_pixels, error_boxes, files, pattern,
-                     press_for_shot, rgb, shot_base)
+from program import (CLICK_ON_OK, OK_MARGIN, SETTLE, assert_back_at, assert_one_error_box,
+                     assert_same_picture, assert_still, bmp_header, bmp_size, close_error_box,
+                     differing_pixels, error_boxes, files, pattern, press_for_error_box,
+                     press_for_named_shot, press_for_shot, rgb, shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
@@ -30,37 +30,24 @@ NO_PORTAL = ("Снимок экрана не сделан: на рабочем �
              "(xdg-desktop-portal).")
 
 
-@pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
-def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, display, folder,
-                                                               close):
+@pytest.mark.parametrize("close", ["Return", "space", "Escape", CLICK_ON_OK])
+def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, folder, close):
     """Under Wayland an X client sees only black and the picture must come from the desktop's
     portal: with none on the bus the program says so instead of writing a wrong picture."""
     program = launch(exe, env={"WAYLAND_DISPLAY": "wayland-snimar-test"})
     window = program.wait_for_window()
     g = window.geometry()
 
-    window.activate()
-    display.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, g)
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [box]
+    box, _, _ = press_for_error_box(program, window, g)
+    assert_one_error_box(program, window, box)
     assert box.pid == program.proc.pid
-    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
-    assert box.transient_for() == window.wid
     assert program.error_texts() == [NO_PORTAL]
     assert files(folder) == set()
 
-    if close == "click on OK":
+    if close == CLICK_ON_OK:
         box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
         assert box.stays_viewable(SETTLE)
-        click_ok(box)
-    else:
-        box.key(close)
-    box.wait_hidden()
-    time.sleep(2 * SETTLE)
-    assert error_boxes(program, window) == [], "a second box"
-    assert len(program.error_texts()) == 1
+    close_error_box(program, window, box, close, settle=2 * SETTLE)
     assert_still(folder, set())
     assert window.geometry() == g
     assert program.running()
@@ -78,10 +65,8 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
                 wait_until(lambda: differing_pixels(window.grab(), background[
                     g.y:g.y + g.height, g.x:g.x + g.width]) > g.width * g.height // 2, 30,
                     "the window to be painted")
-                path, pressed, seen = press_for_shot(window, folder)
-                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+                path = press_for_named_shot(window, folder, g)
                 assert path.stat().st_size == bmp_size(plain.width, plain.height, 32)
-                assert_back_at(window, g)
                 assert_same_picture(rgb(path), background, artifacts / "test_linux/no-shm",
                                     "the screen")
                 assert program.running()
@@ -115,10 +100,7 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
             with launch(exe, on=divided) as program:
                 window = program.wait_for_window()
                 g = window.geometry()
-                path, pressed, seen = press_for_shot(window, folder,
-                                                     size=bmp_size(width, height, 32))
-                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-                assert_back_at(window, g)
+                path = press_for_named_shot(window, folder, g, size=bmp_size(width, height, 32))
                 header = bmp_header(path)
                 assert (header["width"], header["height"]) == (width, height)
                 assert_same_picture(rgb(path), primary, artifacts / "test_linux/monitor",
@@ -244,9 +226,7 @@ def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch,
                     else None) as program:
             window = program.wait_for_window()
             if box:
-                window.activate()
-                own.key("F12")
-                wait_until(lambda: error_boxes(program, window), 30, "an error box")
+                press_for_error_box(program, window, window.geometry())
             name = own.name
             own.stop_server()
             code = program.wait_exit(30)
@@ -295,19 +275,13 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
             process.rlimit(psutil.RLIMIT_AS,
                            (process.memory_info().vms + room(surface), original[1]))
 
-            window.activate()
-            large.key("F12")
-            box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-            assert_back_at(window, g)
+            box, _, _ = press_for_error_box(program, window, g)
             assert program.error_texts() == [report]
             assert files(folder) == written
-            box.key("Return")
-            box.wait_hidden()
+            close_error_box(program, window, box)
 
             process.rlimit(psutil.RLIMIT_AS, original)
-            path, pressed, seen = press_for_shot(window, folder)
-            shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-            assert_back_at(window, g)
+            path = press_for_named_shot(window, folder, g)
             assert_still(folder, written | {path})
             assert error_boxes(program, window) == []
             assert len(program.error_texts()) == 1

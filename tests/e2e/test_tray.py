@@ -10,7 +10,7 @@ import pytest
 
 from builds import BUILD, WINDOWS
 from design import IMAGE5, centre
-from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot, shot_base)
+from program import SETTLE, TITLE, assert_back_at, assert_still, files, press_for_named_shot
 from tray import HOSTS, to_tray
 from xdisplay import wait_until
 
@@ -77,9 +77,7 @@ def test_f12_works_after_the_return_from_the_tray(start, tray, folder):
     to_tray(window, tray)
     tray.click()
     assert_restored(program, window, g, tray)
-    path, pressed, seen = press_for_shot(window, folder)
-    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g)
     assert_still(folder, {path})
 
 
