@@ -74,11 +74,7 @@ def test_opens_one_about_window_of_the_designed_size_with_blue_texts(opened, dis
     assert last - first > 40
 
     # The README's picture: both windows with their frames.
-    boxes = [main.frame(), about.frame()]
-    left, top = max(min(b[0] for b in boxes), 0), max(min(b[1] for b in boxes), 0)
-    right = min(max(b[2] for b in boxes), display.width)
-    bottom = min(max(b[3] for b in boxes), display.height)
-    save_png(display.grab(left, top, right - left, bottom - top), artifacts / "windows.png")
+    save_png(both_windows(display, main, about), artifacts / "windows.png")
 
 
 @pytest.mark.parametrize("x, clicks, opened_pages", [
