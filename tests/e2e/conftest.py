@@ -187,7 +187,8 @@ def tray(request, display: Display) -> Iterator:
     else:
         area = PanelTray(display, request.getfixturevalue("bus") if host == PANEL_SNI else None)
     yield area
-    area.close()
+    if area.host is not None:
+        area.host.close()
 
 
 @pytest.fixture

@@ -103,6 +103,14 @@ class Program:
     def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
         return self.proc.wait(timeout)
 
+    def __enter__(self) -> "Program":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        """Stopped at the end of the block: a program on a display of a test's own ends before
+        its display goes (``launch`` stops it again, which does nothing)."""
+        self.stop()
+
 
 class WineProgram(Program):
     """A Windows program started with ``wine``, stopped by PID.
@@ -211,12 +219,54 @@ def error_boxes(program: Program, window: Window) -> list[Window]:
 # The native error box's OK button, as a message box lays it out at 96 dpi: centred, 23 px high,
 # 12 px above the bottom edge.
 OK_HEIGHT, OK_MARGIN = 23, 12
+# How close_error_box closes a box when not with a key.
+CLICK_ON_OK = "click on OK"
 
 
 def click_ok(box: Window) -> None:
     """Clicks the middle of the native error box's OK button."""
     size = box.geometry()
     box.click(size.width // 2, size.height - OK_MARGIN - OK_HEIGHT // 2)
+
+
+def press_for_error_box(program: Program, window: Window, geometry: Geometry,
+                        keys: str = "F12", answer: Optional[Callable[[], None]] = None,
+                        timeout: float = 30) -> tuple[Window, float, float]:
+    """Presses the keys in the main window and waits for an error box, the main window back at
+    ``geometry``: (box, time just before the press, time the box was seen). ``answer`` is
+    called after the press, as for ``press_for_shot``."""
+    window.activate()
+    pressed = time.time()
+    window.display.key(keys)
+    if answer is not None:
+        answer()
+    box = wait_until(lambda: error_boxes(program, window), timeout, "an error box")[0]
+    seen = time.time()
+    assert_back_at(window, geometry)
+    return box, pressed, seen
+
+
+def assert_one_error_box(program: Program, window: Window, box: Window) -> None:
+    """After a while the box is still the program's only one: a dialog, transient for the main
+    window."""
+    time.sleep(SETTLE)
+    assert error_boxes(program, window) == [box]
+    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
+    assert box.transient_for() == window.wid
+
+
+def close_error_box(program: Program, window: Window, box: Window, close: str = "Return",
+                    settle: float = SETTLE, reports: int = 1) -> None:
+    """Closes the box with a key, or with ``CLICK_ON_OK``; after ``settle`` seconds no other box
+    has come and the program has reported nothing more than its ``reports`` errors."""
+    if close == CLICK_ON_OK:
+        click_ok(box)
+    else:
+        box.key(close)
+    box.wait_hidden()
+    time.sleep(settle)
+    assert error_boxes(program, window) == [], "a second box"
+    assert len(program.error_texts()) == reports
 
 
 # -- files --------------------------------------------------------------------------------------
@@ -279,6 +329,16 @@ def press_for_shot(window: Window, folder: Path, keys: str = "F12",
     d = window.display
     wait_for_file(new[0], size or bmp_size(d.width, d.height, 32))
     return new[0], pressed, seen
+
+
+def press_for_named_shot(window: Window, folder: Path, geometry: Geometry,
+                         locale: str = "ru_RU.UTF-8", **press) -> Path:
+    """``press_for_shot``, and then: the file is named after a second from the press to the file
+    seen, and the window is back at ``geometry``. The file."""
+    path, pressed, seen = press_for_shot(window, folder, **press)
+    shot_base(path.name, locale, pressed, seen)
+    assert_back_at(window, geometry)
+    return path
 
 
 def shot_name(locale: str, moment: time.struct_time, build: str = BUILD) -> str:

@@ -10,11 +10,12 @@ import pytest
 from builds import windows_only
 from design import (ABOUT_CLIENT, ABOUT_LABELS, ABOUT_QUIET_SPOT, ADDRESS_LEFT_COVER,
                     ADDRESS_RIGHT_COVER, ADDRESS_ROWS, DESIGN_TEXT_HEIGHT, HOME_PAGE, IMAGE1,
-                    IMAGE4, MAIN_CLIENT, MAIN_QUIET_SPOT, TEXT_MARGIN, centre, mul_div, scale,
+                    MAIN_CLIENT, MAIN_QUIET_SPOT, TEXT_MARGIN, centre, mul_div, scale,
                     text_height)
 from program import (ABOUT_TITLE, SETTLE, TITLE, assert_back_at, blue_columns, bmp_size, files,
                      mean_difference, rgb, save_png, wait_for_file, wait_for_new_files,
                      wait_scaled_about)
+from tray import to_tray
 from xdisplay import wait_until
 
 ADDRESS_MIDDLE_ROW = sum(ADDRESS_ROWS) // 2
@@ -73,11 +74,7 @@ def test_opens_one_about_window_of_the_designed_size_with_blue_texts(opened, dis
     assert last - first > 40
 
     # The README's picture: both windows with their frames.
-    boxes = [main.frame(), about.frame()]
-    left, top = max(min(b[0] for b in boxes), 0), max(min(b[1] for b in boxes), 0)
-    right = min(max(b[2] for b in boxes), display.width)
-    bottom = min(max(b[3] for b in boxes), display.height)
-    save_png(display.grab(left, top, right - left, bottom - top), artifacts / "windows.png")
+    save_png(both_windows(display, main, about), artifacts / "windows.png")
 
 
 @pytest.mark.parametrize("x, clicks, opened_pages", [
@@ -181,12 +178,10 @@ def test_an_open_about_window_shows_in_a_capture(opened, display, folder):
 def test_about_stays_while_the_main_window_is_in_the_tray(opened, tray):
     program, main, about = opened
     place = main.geometry()
-    main.click(*centre(IMAGE4))
-    main.wait_hidden()
+    to_tray(main, tray)
     assert about.stays_viewable(SETTLE)
     assert program.running()
 
-    wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray")
     tray.click()
     main.wait_geometry(lambda g: g == place)
     assert about.viewable()

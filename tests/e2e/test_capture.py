@@ -7,8 +7,8 @@ import time
 import pytest
 
 from program import (BMP_HEADER, assert_back_at, assert_still, bmp_header, bmp_size,
-                     differing_pixels, numbered, press_for_shot, rgb, save_png, shot_base,
-                     shot_names, wait_for_file, wait_for_new_files)
+                     differing_pixels, numbered, press_for_named_shot, press_for_shot, rgb,
+                     save_png, shot_base, shot_names, wait_for_file, wait_for_new_files)
 from xdisplay import Display, wait_until
 
 
@@ -58,21 +58,8 @@ def test_f12_writes_one_shot_of_the_screen_without_the_window(start, display, fo
 def test_f12_with_shift_ctrl_or_alt_captures_too(start, folder, keys):
     program, window = start()
     g = window.geometry()
-    path, pressed, seen = press_for_shot(window, folder, keys)
-    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g, keys=keys)
     assert_still(folder, {path})
-
-
-@pytest.mark.parametrize("keys", ["F11", "shift+F11", "F1", "Return", "Escape", "space", "a",
-                                  "Print"])
-def test_other_keys_write_nothing_and_leave_the_window_shown(start, folder, keys):
-    program, window = start()
-    g = window.geometry()
-    window.key(keys)
-    assert_still(folder, set())
-    assert program.running()
-    assert window.geometry() == g
 
 
 def test_f12_twice_in_a_row_keeps_both_shots(start, display, folder):
@@ -127,16 +114,11 @@ def test_a_taken_name_is_never_overwritten(start, display, folder):
 
 def test_a_16_bit_screen_gives_a_16_bit_shot(launch, exe, display, folder):
     with Display(display.width, display.height, 16) as deep16:
-        program = launch(exe, on=deep16)
-        try:
+        with launch(exe, on=deep16) as program:
             window = program.wait_for_window()
             g = window.geometry()
             size = bmp_size(deep16.width, deep16.height, 16)
-            path, pressed, seen = press_for_shot(window, folder, size=size)
+            path = press_for_named_shot(window, folder, g, size=size)
             assert bmp_header(path) == expected_header(deep16, 16)
             assert path.stat().st_size == size
-            shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-            assert_back_at(window, g)
             assert_still(folder, {path})
-        finally:
-            program.stop()  # before its display goes

@@ -13,14 +13,14 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, assert_back_at, assert_still, click_ok, error_boxes, files,
-                     press_for_shot, shot_base)
+from program import (CLICK_ON_OK, SETTLE, assert_back_at, assert_one_error_box, assert_still,
+                     close_error_box, error_boxes, files, press_for_error_box, press_for_named_shot,
+                     shot_base)
 from xdisplay import wait_until
 
 pytestmark = [
@@ -90,22 +90,14 @@ def failing(request, cleanups):
     return request.param(cleanups)
 
 
-def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe, display):
+def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe):
     folder, cure = failing
     program = launch(exe, cwd=folder)
     window = program.wait_for_window()
     g = window.geometry()
 
-    def boxes():
-        return error_boxes(program, window)
-
-    window.activate()
-    pressed = time.time()
-    display.key("F12")
-    box = wait_until(boxes, 30, "an error box")[0]
-    seen = time.time()
-    assert_back_at(window, g)
-    assert boxes() == [box]
+    box, pressed, seen = press_for_error_box(program, window, g)
+    assert_one_error_box(program, window, box)
     assert files(folder) == set()
 
     texts = program.error_texts()
@@ -117,27 +109,21 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
     shot_base(name, "ru_RU.UTF-8", pressed, seen)
     assert match.group(2).strip(" .") != "", texts[0]
 
-    box.key("Return")
-    box.wait_hidden()
-    time.sleep(2 * SETTLE)
-    assert boxes() == [], "a second box"
-    assert len(program.error_texts()) == 1
+    close_error_box(program, window, box, settle=2 * SETTLE)
     assert files(folder) == set()
     assert window.viewable()
     assert program.running()
 
     # With the cause gone the next shot is written as usual.
     cure()
-    path, pressed, seen = press_for_shot(window, folder)
-    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g)
     assert_still(folder, {path})
-    assert boxes() == []
+    assert error_boxes(program, window) == []
 
 
 @linux_only
-def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(cleanups, launch, exe,
-                                                                           display):
+def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(cleanups, launch,
+                                                                           exe):
     """The native program writes each report as one line of its output too, where a journal
     keeps it: a newline or a terminal's escape in a folder's name is written as an escape, so
     the line stays whole, names the path, and colours nobody's terminal."""
@@ -148,13 +134,7 @@ def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(clean
     window = program.wait_for_window()
     g = window.geometry()
 
-    window.activate()
-    pressed = time.time()
-    display.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    seen = time.time()
-    assert_back_at(window, g)
-
+    box, pressed, seen = press_for_error_box(program, window, g)
     texts = program.error_texts()
     assert len(texts) == 1, texts
     match = re.fullmatch(r"Не удалось создать файл «([^»]*)»\. (\S.*)", texts[0])
@@ -164,8 +144,7 @@ def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(clean
     shot_base(name, "ru_RU.UTF-8", pressed, seen)
     assert "\x1b" not in program.stderr()
 
-    box.key("Return")
-    box.wait_hidden()
+    close_error_box(program, window, box)
     assert_back_at(window, g)
     assert files(folder) == set()
     assert program.running()
@@ -187,10 +166,7 @@ def test_the_error_box_of_a_very_long_path_fits_the_screen_and_closes(cleanups, 
     window = program.wait_for_window()
     g = window.geometry()
 
-    window.activate()
-    display.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, g)
+    box, _, _ = press_for_error_box(program, window, g)
     texts = program.error_texts()
     assert len(texts) == 1 and f"«{program.path_text(folder)}/" in texts[0], texts
 
@@ -200,10 +176,7 @@ def test_the_error_box_of_a_very_long_path_fits_the_screen_and_closes(cleanups, 
     # Not a short box either: the text fills what the screen has room for.
     assert bottom - top > display.height // 2, box.frame()
 
-    click_ok(box)
-    box.wait_hidden()
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [], "a second box"
+    close_error_box(program, window, box, CLICK_ON_OK)
     assert_back_at(window, g)
     assert files(folder) == set()
     assert program.running()

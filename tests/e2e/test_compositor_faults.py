@@ -12,7 +12,6 @@ import os
 import socket
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 from typing import Iterator
 
@@ -20,8 +19,9 @@ import numpy
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
-                     files, pattern, press_for_shot, rgb, save_png)
+from program import (TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
+                     close_error_box, files, pattern, press_for_error_box, press_for_shot, rgb,
+                     save_png)
 from test_portal import FakePortal, peak_memory
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
@@ -74,8 +74,9 @@ def compositor(tool):
 
 
 @pytest.fixture
-def portal(bus, tmp_path):
-    """The stand-in portal answering with a picture unlike the compositor's, or refusing."""
+def inverted_portal(bus, tmp_path):
+    """Starts the stand-in portal, answering with the compositor's picture inverted (returned),
+    so that a shot tells which of the two it came from; or refusing."""
     started: list[FakePortal] = []
     picture = 255 - pattern(WIDTH, HEIGHT)
 
@@ -118,9 +119,9 @@ FAULTS = [(protocol, fault) for fault in ("grow", "twice", "early-ready", "huge"
 @pytest.mark.parametrize("protocol, fault", GOOD + FAULTS,
                          ids=[f"{p} {f}" for p, f in GOOD + FAULTS])
 def test_f12_writes_the_compositors_frame_only_where_it_kept_to_its_protocol(
-        launch, exe, screen, folder, compositor, portal, artifacts, protocol, fault):
+        launch, exe, screen, folder, compositor, inverted_portal, artifacts, protocol, fault):
     hostile = compositor(protocol, fault)
-    from_portal = portal()
+    from_portal = inverted_portal()
     program = launch(exe, on=screen, env={"WAYLAND_DISPLAY": str(hostile.socket)})
     pictures, rise = shots(program, folder)
     expected = pattern(WIDTH, HEIGHT) if fault == "none" else from_portal
@@ -139,21 +140,14 @@ def test_f12_writes_the_compositors_frame_only_where_it_kept_to_its_protocol(
 
 @pytest.mark.parametrize("protocol", ["wlr", "ext"])
 def test_a_protocol_error_is_one_report_and_no_file(
-        launch, exe, screen, folder, compositor, portal, protocol):
+        launch, exe, screen, folder, compositor, inverted_portal, protocol):
     hostile = compositor(protocol, "protocol-error")
-    portal("deny")
+    inverted_portal("deny")
     program = launch(exe, on=screen, env={"WAYLAND_DISPLAY": str(hostile.socket)})
     window = program.wait_for_window()
-    g = window.geometry()
-    window.activate()
-    screen.key("F12")
+    box, _, _ = press_for_error_box(program, window, window.geometry())
     wait_until(program.error_texts, 30, "the report")
-    assert_back_at(window, g)
-    box = wait_until(lambda: [w for w in program.shown(TITLE) if w != window], 30,
-                     "the error box")[0]
-    box.key("Return")
-    box.wait_hidden()
-    time.sleep(SETTLE)
+    close_error_box(program, window, box)
     assert program.stderr().splitlines() == [f"{TITLE}: {REFUSED}"]
     assert files(folder) == set()
     assert program.running()
@@ -183,9 +177,9 @@ def deaf_socket(tmp_path) -> Iterator:
 
 @pytest.mark.parametrize("queue_full", [True, False], ids=["queue full", "never answered"])
 def test_a_compositor_that_never_accepts_leaves_the_shot_to_the_portal(
-        launch, exe, screen, folder, portal, deaf_socket, artifacts, queue_full):
+        launch, exe, screen, folder, inverted_portal, deaf_socket, artifacts, queue_full):
     path = deaf_socket(queue_full)
-    from_portal = portal()
+    from_portal = inverted_portal()
     program = launch(exe, on=screen, env={"WAYLAND_DISPLAY": str(path)})
     pictures, _ = shots(program, folder)
     for picture in pictures:

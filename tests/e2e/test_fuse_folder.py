@@ -163,8 +163,7 @@ def test_ended_during_the_write_no_shot_is_left_and_no_other_file_removed(
         fuse_folder, launch, exe, ending, replaced, left):
     folder = fuse_folder(LARGE_RATE)
     with Display(*LARGE) as large:
-        program = launch(exe, on=large, cwd=folder)
-        try:
+        with launch(exe, on=large, cwd=folder) as program:
             window = program.wait_for_window()
             whole = bmp_size(large.width, large.height, 32)
             window.activate()
@@ -184,8 +183,6 @@ def test_ended_during_the_write_no_shot_is_left_and_no_other_file_removed(
             os.kill(pid, ending)
             os.kill(pid, signal.SIGCONT)
             assert program.wait_exit() == -ending
-        finally:
-            program.stop()  # before its display goes
     assert files(folder) == ({draft} if left else set())
     if replaced:
         assert draft.read_bytes() == theirs

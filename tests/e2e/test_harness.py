@@ -265,11 +265,11 @@ def test_the_stand_in_panel_shows_an_item_until_its_name_goes_and_passes_clicks_
             finally:
                 item.kill()
         wait_until(lambda: panel.icons() == 0, 10, "the item to leave the panel")
-        panel.restart()
+        panel.host.restart()
         assert panel.icons() == 0
     finally:
-        watcher = psutil.Process(panel.watcher.proc.pid)  # by start time too, as above
-        panel.close()
+        watcher = psutil.Process(panel.host.proc.pid)  # by start time too, as above
+        panel.host.close()
     assert not watcher.is_running()
 
 

@@ -9,7 +9,6 @@ from __future__ import annotations
 
 import os
 import signal
-import time
 from pathlib import Path
 from typing import Optional
 
@@ -18,9 +17,10 @@ import psutil
 import pytest
 
 from builds import linux_only
-from program import (OK_MARGIN, SETTLE, assert_back_at, assert_same_picture, assert_still,
-                     bmp_header, bmp_size, click_ok, differing_pixels, error_boxes, files, pattern,
-                     press_for_shot, rgb, shot_base)
+from program import (CLICK_ON_OK, OK_MARGIN, SETTLE, assert_back_at, assert_one_error_box,
+                     assert_same_picture, assert_still, bmp_header, bmp_size, close_error_box,
+                     differing_pixels, error_boxes, files, pattern, press_for_error_box,
+                     press_for_named_shot, press_for_shot, rgb, shot_base)
 from xdisplay import Display, wait_until
 
 pytestmark = linux_only
@@ -30,37 +30,24 @@ NO_PORTAL = ("Снимок экрана не сделан: на рабочем �
              "(xdg-desktop-portal).")
 
 
-@pytest.mark.parametrize("close", ["Return", "space", "Escape", "click on OK"])
-def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, display, folder,
-                                                               close):
+@pytest.mark.parametrize("close", ["Return", "space", "Escape", CLICK_ON_OK])
+def test_under_wayland_without_a_portal_f12_shows_one_error_box(launch, exe, folder, close):
     """Under Wayland an X client sees only black and the picture must come from the desktop's
     portal: with none on the bus the program says so instead of writing a wrong picture."""
     program = launch(exe, env={"WAYLAND_DISPLAY": "wayland-snimar-test"})
     window = program.wait_for_window()
     g = window.geometry()
 
-    window.activate()
-    display.key("F12")
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, g)
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [box]
+    box, _, _ = press_for_error_box(program, window, g)
+    assert_one_error_box(program, window, box)
     assert box.pid == program.proc.pid
-    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
-    assert box.transient_for() == window.wid
     assert program.error_texts() == [NO_PORTAL]
     assert files(folder) == set()
 
-    if close == "click on OK":
+    if close == CLICK_ON_OK:
         box.click(OK_MARGIN // 2, OK_MARGIN // 2)  # beside the button: the box stays
         assert box.stays_viewable(SETTLE)
-        click_ok(box)
-    else:
-        box.key(close)
-    box.wait_hidden()
-    time.sleep(2 * SETTLE)
-    assert error_boxes(program, window) == [], "a second box"
-    assert len(program.error_texts()) == 1
+    close_error_box(program, window, box, close, settle=2 * SETTLE)
     assert_still(folder, set())
     assert window.geometry() == g
     assert program.running()
@@ -72,22 +59,17 @@ def test_without_mit_shm_f12_still_writes_the_screen(launch, exe, display, folde
         assert plain.x.query_extension("MIT-SHM") is None
         with plain.patterned_root():
             background = plain.grab()
-            program = launch(exe, on=plain)
-            try:
+            with launch(exe, on=plain) as program:
                 window = program.wait_for_window()
                 g = window.geometry()
                 wait_until(lambda: differing_pixels(window.grab(), background[
                     g.y:g.y + g.height, g.x:g.x + g.width]) > g.width * g.height // 2, 30,
                     "the window to be painted")
-                path, pressed, seen = press_for_shot(window, folder)
-                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
+                path = press_for_named_shot(window, folder, g)
                 assert path.stat().st_size == bmp_size(plain.width, plain.height, 32)
-                assert_back_at(window, g)
                 assert_same_picture(rgb(path), background, artifacts / "test_linux/no-shm",
                                     "the screen")
                 assert program.running()
-            finally:
-                program.stop()  # before its display goes
 
 
 # Screens the desktop divides into monitors by hand: (screen size, monitors as (name, x, y,
@@ -115,21 +97,15 @@ def test_with_monitors_defined_f12_writes_the_primary_one_alone(launch, exe, fol
             primary = background[y:y + height, x:x + width]
             # The screen's origin looks otherwise: a shot from there shows.
             assert differing_pixels(background[:height, :width], primary) > 0
-            program = launch(exe, on=divided)
-            try:
+            with launch(exe, on=divided) as program:
                 window = program.wait_for_window()
                 g = window.geometry()
-                path, pressed, seen = press_for_shot(window, folder,
-                                                     size=bmp_size(width, height, 32))
-                shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-                assert_back_at(window, g)
+                path = press_for_named_shot(window, folder, g, size=bmp_size(width, height, 32))
                 header = bmp_header(path)
                 assert (header["width"], header["height"]) == (width, height)
                 assert_same_picture(rgb(path), primary, artifacts / "test_linux/monitor",
                                     "the primary monitor")
                 assert program.running()
-            finally:
-                program.stop()  # before its display goes
 
 
 # Xvfb never grows past the size it started with: it starts larger, the program smaller.
@@ -178,8 +154,7 @@ def test_a_screen_resized_while_the_program_runs_is_scaled_into_the_kept_surface
             add_modes(resizable, RESIZES)
         kept = RESIZES[0]
         resize_screen(resizable, *kept, through_mode)
-        program = launch(exe, on=resizable)
-        try:
+        with launch(exe, on=resizable) as program:
             window = program.wait_for_window()
             for step, (width, height) in enumerate(RESIZES):
                 resize_screen(resizable, width, height, through_mode)
@@ -196,8 +171,6 @@ def test_a_screen_resized_while_the_program_runs_is_scaled_into_the_kept_surface
                                     f"the {width}x{height} screen scaled to {kept}")
                 path.unlink()
             assert program.running()
-        finally:
-            program.stop()  # before its display goes
 
 
 def unnamed_file(pid: int, folder: Path) -> Optional[str]:
@@ -221,8 +194,7 @@ def stopped(pid: int) -> bool:
 def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
     """A large screen, so the write lasts: ended while it writes, the program leaves nothing."""
     with Display(8000, 8000, 24) as large:
-        program = launch(exe, on=large)
-        try:
+        with launch(exe, on=large) as program:
             window = program.wait_for_window()
             window.activate()
             large.key("F12")
@@ -240,8 +212,6 @@ def test_ended_by_sigterm_during_the_write_leaves_no_file(launch, exe, folder):
             else:  # it had finished just before the stop: the file is whole
                 (path,) = files(folder)
                 assert path.stat().st_size == bmp_size(large.width, large.height, 32)
-        finally:
-            program.stop()  # before its display goes
 
 
 @pytest.mark.parametrize("showing", ["its window", "an error box"])
@@ -252,19 +222,14 @@ def test_a_lost_display_is_reported_once_in_russian_and_ends_the_program(launch,
     and from an error box's loop alike, instead of Xlib's English message."""
     box = showing == "an error box"
     with Display(display.width, display.height) as own:
-        program = launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
-                         else None)
-        try:
+        with launch(exe, on=own, env={"WAYLAND_DISPLAY": "wayland-snimar-test"} if box
+                    else None) as program:
             window = program.wait_for_window()
             if box:
-                window.activate()
-                own.key("F12")
-                wait_until(lambda: error_boxes(program, window), 30, "an error box")
+                press_for_error_box(program, window, window.geometry())
             name = own.name
             own.stop_server()
             code = program.wait_exit(30)
-        finally:
-            program.stop()
     stderr = program.stderr()
     lost = f"Соединение с экраном X «{name}» потеряно, программа завершена."
     assert program.error_texts() == ([NO_PORTAL] if box else []) + [lost], stderr
@@ -298,8 +263,7 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
     if sanitized(exe):
         pytest.skip("AddressSanitizer's reservations do not go with a lowered RLIMIT_AS")
     with Display(6144, 4096) as large:
-        program = launch(exe, on=large)
-        try:
+        with launch(exe, on=large) as program:
             window = program.wait_for_window()
             g = window.geometry()
             written = {press_for_shot(window, folder)[0] for _ in range(before)}
@@ -311,22 +275,14 @@ def test_no_memory_at_f12_is_reported_and_the_next_shot_is_written(launch, exe, 
             process.rlimit(psutil.RLIMIT_AS,
                            (process.memory_info().vms + room(surface), original[1]))
 
-            window.activate()
-            large.key("F12")
-            box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-            assert_back_at(window, g)
+            box, _, _ = press_for_error_box(program, window, g)
             assert program.error_texts() == [report]
             assert files(folder) == written
-            box.key("Return")
-            box.wait_hidden()
+            close_error_box(program, window, box)
 
             process.rlimit(psutil.RLIMIT_AS, original)
-            path, pressed, seen = press_for_shot(window, folder)
-            shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-            assert_back_at(window, g)
+            path = press_for_named_shot(window, folder, g)
             assert_still(folder, written | {path})
             assert error_boxes(program, window) == []
             assert len(program.error_texts()) == 1
             assert program.running()
-        finally:
-            program.stop()

@@ -11,7 +11,7 @@ import pytest
 from builds import linux_only
 from design import IMAGE4, centre
 from program import SETTLE, TITLE, assert_back_at, bmp_size, press_for_shot
-from tray import StatusNotifierTray, SystemTray
+from tray import StatusNotifierTray, SystemTray, to_tray
 from xdisplay import wait_until
 
 pytestmark = linux_only
@@ -34,7 +34,7 @@ def area(request, display, bus):
 
     yield start
     for each in made:
-        each.close()
+        each.host.close()
 
 
 def assert_minimised(program, display, window) -> None:
@@ -92,14 +92,12 @@ def test_a_tray_that_goes_leaves_the_hidden_window_minimised(start, display, are
     tray = area()
     program, window = start()
     g = window.geometry()
-    window.click(*centre(IMAGE4))
-    window.wait_hidden()
-    wait_until(lambda: tray.icons() == 1, 30, "one icon in the tray")
+    to_tray(window, tray)
     assert not window.iconic(), "hidden behind the icon, not minimised"
 
-    tray.stop()
+    tray.host.stop()
     assert_minimised(program, display, window)
-    tray.start()
+    tray.host.start()
     wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray that came back")
     tray.click()
     assert_back_at(window, g)

@@ -14,8 +14,9 @@ from pathlib import Path
 import pytest
 
 from builds import linux_only
-from program import (SETTLE, TITLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
-                     files, pattern, press_for_shot, rgb, save_png)
+from program import (SETTLE, assert_back_at, assert_same_picture, assert_still, bmp_size,
+                     close_error_box, files, pattern, press_for_error_box, press_for_shot, rgb,
+                     save_png)
 from xdisplay import Display, die_with_parent, stop_process, wait_until
 
 pytestmark = linux_only
@@ -107,8 +108,7 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
         desktop = pattern(3840 * scale, 1080 * scale)
         fake = portal("ok", save_png(desktop, tmp_path / "desktop.png"))
         expected = desktop[::scale, 1920 * scale::scale]  # nearest pixels of the right half
-        program = launch(exe, on=divided, env=WAYLAND)
-        try:
+        with launch(exe, on=divided, env=WAYLAND) as program:
             window = program.wait_for_window()
             g = window.geometry()
             path, _, _ = press_for_shot(window, folder, size=bmp_size(1920, 1080, 32))
@@ -117,8 +117,6 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
                                 "the primary monitor's part")
             assert len(fake.calls()) == 1
             assert program.error_texts() == []
-        finally:
-            program.stop()  # before its display goes
 
 
 @pytest.mark.parametrize("answer, text", [
@@ -127,36 +125,30 @@ def test_the_portals_picture_of_the_desktop_is_cut_to_the_primary_monitor(
     # The bus's own limit on the call, as it ends a call nobody answers.
     ("noreply", NOT_ANSWERED),
 ], ids=["cancel", "deny", "noreply"])
-def test_a_portal_that_says_no_is_one_error_and_no_file(launch, exe, display, folder, portal,
-                                                         answer, text):
+def test_a_portal_that_says_no_is_one_error_and_no_file(launch, exe, folder, portal, answer,
+                                                         text):
     fake = portal(answer)
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
     g = window.geometry()
     for press in (1, 2):  # the next F12 asks again
-        window.activate()
-        display.key("F12")
+        box, _, _ = press_for_error_box(program, window, g)
         wait_until(lambda: len(program.error_texts()) == press, 30, "an error")
-        assert_back_at(window, g)
-        box = wait_until(lambda: [w for w in program.shown(TITLE) if w != window], 30,
-                         "the error box")[0]
-        box.key("Return")
-        box.wait_hidden()
+        close_error_box(program, window, box, reports=press)
     assert program.error_texts() == [text, text]
     assert len(fake.calls()) == 2
     assert_still(folder, set())
     assert program.running()
 
 
-def test_a_picture_it_cannot_read_is_an_error_and_still_deleted(launch, exe, display, folder,
-                                                                portal, tmp_path):
+def test_a_picture_it_cannot_read_is_an_error_and_still_deleted(launch, exe, folder, portal,
+                                                                tmp_path):
     garbage = tmp_path / "garbage.png"
     garbage.write_bytes(b"\x89PNG\r\n\x1a\nnot really")
     fake = portal("ok", garbage)
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
-    window.activate()
-    display.key("F12")
+    press_for_error_box(program, window, window.geometry())
     wait_until(lambda: program.error_texts(), 30, "an error")
     texts = program.error_texts()
     assert len(texts) == 1 and texts[0].startswith(
@@ -190,11 +182,8 @@ def test_a_file_not_to_be_trusted_is_one_error_and_left_as_it_was(
     fake = portal(answer, "file:///dev/zero" if answer == "uri" else picture)
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
-    g = window.geometry()
-    window.activate()
-    display.key("F12")
+    press_for_error_box(program, window, window.geometry())
     wait_until(lambda: program.error_texts(), 30, "an error")
-    assert_back_at(window, g)
     for name in kept:
         assert os.path.lexists(fake.folder / name), f"{name} was removed"
     if answer == "linked":
@@ -205,17 +194,14 @@ def test_a_file_not_to_be_trusted_is_one_error_and_left_as_it_was(
     assert program.running()
 
 
-def test_a_portal_that_never_takes_the_call_is_reported_as_the_bus_would(launch, exe, display,
-                                                                         folder, portal):
+def test_a_portal_that_never_takes_the_call_is_reported_as_the_bus_would(launch, exe, folder,
+                                                                         portal):
     """The program's own 30 s come first: the same words as when the bus gives up on the call."""
     fake = portal("hang")
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
-    g = window.geometry()
-    window.activate()
-    display.key("F12")
-    wait_until(lambda: program.error_texts(), 60, "an error")
-    assert_back_at(window, g)
+    press_for_error_box(program, window, window.geometry(), timeout=60)
+    wait_until(lambda: program.error_texts(), 30, "an error")
     assert_still(folder, set())
     assert program.error_texts() == [NOT_ANSWERED]
     assert len(fake.calls()) == 1

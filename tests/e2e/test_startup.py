@@ -115,18 +115,19 @@ def test_texts_are_as_wide_as_designed(start, display, artifacts):
     assert off == {}, f"text widths (ink, designed) by row: {measured}"
 
 
-def test_keys_other_than_f12_do_nothing(start, display, folder):
+@pytest.mark.parametrize("key", ["a", "Return", "Escape", "space", "Tab", "F1", "F11",
+                                 "shift+F11", "ctrl+s", "Print"])
+def test_keys_other_than_f12_do_nothing(start, display, folder, key):
     program, window = start()
     window.focus_by_click(*MAIN_QUIET_SPOT)
     place = window.geometry()
-    for key in ("a", "Return", "Escape", "F11", "space", "Tab", "F1", "ctrl+s"):
-        display.key(key)
-        assert window.stays_viewable(SETTLE), f"{key} hid the window"
-        assert program.running()
-        assert window.geometry() == place, key
-        assert program.windows() == [window], key
-        assert files(folder) == set(), key
-    # The keys did reach the window: F12 from the same place writes a picture.
+    display.key(key)
+    assert window.stays_viewable(SETTLE), f"{key} hid the window"
+    assert program.running()
+    assert window.geometry() == place
+    assert program.windows() == [window]
+    assert files(folder) == set()
+    # The key did reach the window: F12 from the same place writes a picture.
     display.key("F12")
     wait_for_new_files(folder, set())
     window.wait_viewable()

@@ -9,20 +9,13 @@ import time
 import pytest
 
 from builds import BUILD, WINDOWS
-from design import IMAGE4, IMAGE5, centre
-from program import (SETTLE, TITLE, assert_back_at, assert_still, files, press_for_shot, shot_base)
-from tray import HOSTS
+from design import IMAGE5, centre
+from program import SETTLE, TITLE, assert_back_at, assert_still, files, press_for_named_shot
+from tray import HOSTS, to_tray
 from xdisplay import wait_until
 
 # A test of the way through the tray runs with each host of the build's tray.
 each_host = pytest.mark.parametrize("tray", HOSTS, indirect=True)
-
-
-def to_tray(window, tray):
-    """Clicks Image4; returns once the tray shows the program's icon."""
-    window.click(*centre(IMAGE4))
-    window.wait_hidden()
-    wait_until(lambda: tray.icons() == 1, 30, "one icon in the tray")
 
 
 def assert_restored(program, window, g, tray):
@@ -84,9 +77,7 @@ def test_f12_works_after_the_return_from_the_tray(start, tray, folder):
     to_tray(window, tray)
     tray.click()
     assert_restored(program, window, g, tray)
-    path, pressed, seen = press_for_shot(window, folder)
-    shot_base(path.name, "ru_RU.UTF-8", pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g)
     assert_still(folder, {path})
 
 
@@ -95,7 +86,7 @@ def restart_taskbar(tray, launch, tool):
     """What a taskbar that starts again does: Windows broadcasts "TaskbarCreated" (Wine never
     does it itself: a tiny helper does), a panel starts its watcher again."""
     if BUILD != WINDOWS:
-        return tray.restart
+        return tray.host.restart
     taskbar_created = tool("SNIMAR_TASKBAR_CREATED")
 
     def broadcast() -> None:

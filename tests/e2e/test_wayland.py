@@ -10,7 +10,6 @@ picture folder have their own."""
 
 from __future__ import annotations
 
-import time
 from pathlib import Path
 from typing import Iterator
 
@@ -19,8 +18,9 @@ import pytest
 from builds import linux_only
 from gnome import GnomeSession
 from kde import KdeSession
-from program import (SETTLE, TITLE, NativeProgram, assert_back_at, assert_still, bmp_size,
-                     files, press_for_shot, rgb, save_png, shot_base)
+from program import (SETTLE, NativeProgram, assert_one_error_box, assert_still, bmp_size,
+                     close_error_box, files, press_for_error_box, press_for_named_shot, rgb,
+                     save_png)
 from wayland import WaylandSession
 from wayland_desktop import WaylandDesktop
 from xdisplay import Display, wait_until
@@ -76,7 +76,7 @@ def installed(desktop: WaylandDesktop, exe: Path, locales: Path) -> tuple[Path, 
 
 
 @pytest.fixture
-def start(desktop, xwayland, installed, logs, folder):
+def start_in_session(desktop, xwayland, installed, logs, folder):
     """Starts the program in the session, as its user, in ``folder``; returns it with its main
     window once shown. Stopped by PID at the end."""
     desktop.give(folder)
@@ -94,10 +94,6 @@ def start(desktop, xwayland, installed, logs, folder):
         program.stop()
 
 
-def error_boxes(program, window):
-    return [w for w in program.shown(TITLE) if w != window]
-
-
 def assert_shot_is_the_screen(desktop, picture, screen, artifacts) -> None:
     differing = desktop.differing(picture, screen)
     if differing:
@@ -107,17 +103,15 @@ def assert_shot_is_the_screen(desktop, picture, screen, artifacts) -> None:
     assert differing == 0, "pixels of the shot differ from the desktop's own picture"
 
 
-def assert_f12_writes_the_screen(desktop, start, folder, artifacts) -> None:
+def assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts) -> None:
     """F12 in a program started now writes the screen as it was before its window came (the
     desktop's own picture), its window comes back, nothing is reported and no portal picture is
     left behind."""
     background = desktop.bare_screen()  # the program's window not there yet
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
 
-    path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*desktop.pixels, 32))
-    shot_base(path.name, LOCALE, pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g, LOCALE, size=bmp_size(*desktop.pixels, 32))
     assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
     assert program.error_texts() == []
     assert desktop.portal_pictures() == set(), "the portal's picture was left behind"
@@ -125,25 +119,18 @@ def assert_f12_writes_the_screen(desktop, start, folder, artifacts) -> None:
     assert program.running()
 
 
-def assert_one_error_box(program, window, geometry, folder, desktop) -> str:
-    """F12 has been pressed: one error box comes, transient for the main window, which is back;
-    nothing is written, and the box goes with Return. Its text."""
-    box = wait_until(lambda: error_boxes(program, window), 30, "an error box")[0]
-    assert_back_at(window, geometry)
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == [box]
-    assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
-    assert box.transient_for() == window.wid
+def press_for_one_report(program, window, geometry, folder, desktop, answer=None) -> str:
+    """F12 brings one error box, transient for the main window, which is back at ``geometry``;
+    nothing is written, no portal picture is left, and the box goes with Return. Its text.
+    ``answer`` as for ``press_for_shot``."""
+    box, _, _ = press_for_error_box(program, window, geometry, answer=answer)
+    assert_one_error_box(program, window, box)
     texts = program.error_texts()
     assert len(texts) == 1 and texts[0].strip(), texts
     assert files(folder) == set()
     assert desktop.portal_pictures() == set()
 
-    box.key("Return")
-    box.wait_hidden()
-    time.sleep(SETTLE)
-    assert error_boxes(program, window) == []
-    assert len(program.error_texts()) == 1
+    close_error_box(program, window, box)
     assert window.geometry() == geometry
     assert program.running()
     return texts[0]
@@ -175,9 +162,9 @@ def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
 
 
 def test_f12_writes_the_screen_without_the_window_and_leaves_no_portal_file(
-        desktop, start, folder, artifacts):
+        desktop, start_in_session, folder, artifacts):
     assert desktop.portal_pictures() == set()
-    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
+    assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts)
 
 
 @pytest.fixture
@@ -189,18 +176,15 @@ def portal_stopped(desktop):
 
 @on("gnome", "kde")
 @pytest.mark.parametrize("stopped", ["before the program starts", "while it runs"])
-def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, folder,
+def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, folder,
                                                     portal_stopped, stopped):
     if stopped == "before the program starts":
         portal_stopped()
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
     if stopped == "while it runs":
         portal_stopped()
-
-    window.activate()
-    xwayland.key("F12")
-    assert_one_error_box(program, window, g, folder, desktop)
+    press_for_one_report(program, window, g, folder, desktop)
 
 
 # -- sway: the compositor's own copy ---------------------------------------------------------
@@ -209,13 +193,13 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start, xwayland, fo
 @on("sway", "sway, two outputs", *SCALED_SWAY)
 @pytest.mark.parametrize("portal", ["running", "stopped"])
 def test_sway_f12_writes_the_compositors_copy_of_the_output_with_or_without_the_portal(
-        desktop, start, folder, artifacts, request, portal):
+        desktop, start_in_session, folder, artifacts, request, portal):
     """sway copies its output itself: the shot is grim's picture of the primary monitor's output
     pixel for pixel, in the output's own pixels at every scale and turned as it is turned, and
     needs no portal at all."""
     if portal == "stopped":
         request.getfixturevalue("portal_stopped")()
-    assert_f12_writes_the_screen(desktop, start, folder, artifacts)
+    assert_f12_writes_the_screen(desktop, start_in_session, folder, artifacts)
 
 
 # -- GNOME: the screenshot permission, and the shell's question when there is none ------------
@@ -244,20 +228,18 @@ def the_programs_dialog(desktop: GnomeSession, program) -> str:
 
 @on("gnome")
 def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
-        desktop, permission, start, folder, artifacts):
+        desktop, permission, start_in_session, folder, artifacts):
     permission(None)
     background = desktop.bare_screen()
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
 
     def allow():
         the_programs_dialog(desktop, program)
         desktop.press("Tab", "Return")  # from Deny, which has the focus, to Allow
 
-    path, pressed, seen = press_for_shot(window, folder, size=bmp_size(*desktop.pixels, 32),
-                                         answer=allow)
-    shot_base(path.name, LOCALE, pressed, seen)
-    assert_back_at(window, g)
+    path = press_for_named_shot(window, folder, g, LOCALE, size=bmp_size(*desktop.pixels, 32),
+                                answer=allow)
     assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
     assert program.error_texts() == []
     assert desktop.portal_pictures() == set()
@@ -269,39 +251,41 @@ def test_gnome_asks_first_and_f12_writes_the_screen_once_allowed(
 @on("gnome")
 @pytest.mark.parametrize("given, keys", [(["no"], ()), (None, ("Return",))],
                          ids=["denied before", "denied in the dialog"])
-def test_gnome_refusing_shows_one_error_box(desktop, permission, start, xwayland, folder,
+def test_gnome_refusing_shows_one_error_box(desktop, permission, start_in_session, folder,
                                             given, keys):
     permission(given)
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
-    window.activate()
-    xwayland.key("F12")
-    if keys:
-        the_programs_dialog(desktop, program)
-        desktop.press(*keys)  # Deny has the focus
-    assert assert_one_error_box(program, window, g, folder, desktop) == REFUSED
+
+    def deny():
+        if keys:
+            the_programs_dialog(desktop, program)
+            desktop.press(*keys)  # Deny has the focus
+
+    assert press_for_one_report(program, window, g, folder, desktop, deny) == REFUSED
     assert desktop.permission() == ["no"]
 
 
 @on("gnome")
 def test_gnome_question_unanswered_is_one_error_after_30_s_and_a_late_yes_writes_nothing(
-        desktop, permission, start, xwayland, folder):
+        desktop, permission, start_in_session, folder):
     """The shell's question waits for a person with no time limit; the program waits 30 s, then
     withdraws its request and says so. The dialog stays up (holding the keyboard) until
     answered, and a yes after that writes no picture anywhere."""
     permission(None)
-    program, window = start()
+    program, window = start_in_session()
     g = window.geometry()
-    window.activate()
-    xwayland.key("F12")
-    the_programs_dialog(desktop, program)
-    wait_until(program.error_texts, 60, "the program to give up")
-    assert program.error_texts() == [UNANSWERED]
-    assert desktop.access_dialogs() != [], "the shell's dialog closed with the request"
 
-    desktop.press("Tab", "Return")
-    wait_until(lambda: not desktop.access_dialogs(), 30, "the shell's dialog to close")
-    assert assert_one_error_box(program, window, g, folder, desktop) == UNANSWERED
+    def wait_then_allow():
+        the_programs_dialog(desktop, program)
+        wait_until(program.error_texts, 60, "the program to give up")
+        assert program.error_texts() == [UNANSWERED]
+        assert desktop.access_dialogs() != [], "the shell's dialog closed with the request"
+        desktop.press("Tab", "Return")
+        wait_until(lambda: not desktop.access_dialogs(), 30, "the shell's dialog to close")
+
+    assert press_for_one_report(program, window, g, folder, desktop,
+                                wait_then_allow) == UNANSWERED
 
 
 # -- KDE: no picture folder --------------------------------------------------------------------
@@ -319,12 +303,10 @@ def no_pictures_folder(desktop: KdeSession):
 
 @on("kde")
 def test_kde_without_a_pictures_folder_f12_shows_one_error_box_and_writes_nothing(
-        desktop, no_pictures_folder, start, xwayland, folder):
-    program, window = start()
+        desktop, no_pictures_folder, start_in_session, folder):
+    program, window = start_in_session()
     g = window.geometry()
-    window.activate()
-    xwayland.key("F12")
-    text = assert_one_error_box(program, window, g, folder, desktop)
+    text = press_for_one_report(program, window, g, folder, desktop)
     assert text.startswith("Снимок экрана не сделан: "), text
     assert not desktop.pictures.exists()
     assert not list(desktop.home.rglob("Screenshot*")), "the portal wrote a picture elsewhere"

@@ -110,13 +110,15 @@ class Probe:
 
 
 @pytest.fixture(scope="module")
-def display() -> Iterator[Display]:
+def probe_display() -> Iterator[Display]:
+    """The display of the probe and its hosts: the session's, or a small one of the module's."""
     with Display(width=640, height=480, attach=os.environ.get("SNIMAR_DISPLAY")) as display:
         yield display
 
 
 @pytest.fixture
-def bus() -> Iterator[SessionBus]:
+def fresh_bus() -> Iterator[SessionBus]:
+    """A session bus of the test's own, for the probe and its watcher."""
     bus = SessionBus()
     yield bus
     bus.close()
@@ -131,12 +133,12 @@ SYSTEM_TRAYS = {"trayer": lambda display: Trayer(display),
 
 
 @pytest.fixture(params=list(WATCHERS))
-def start_watcher(request, display: Display):
+def start_watcher(request, probe_display: Display):
     """Starts a watcher of the kind the test is run with on a bus; stopped at the end."""
     started = []
 
     def start(bus: SessionBus):
-        started.append(WATCHERS[request.param](display, bus))
+        started.append(WATCHERS[request.param](probe_display, bus))
         return started[-1]
 
     yield start
@@ -145,17 +147,17 @@ def start_watcher(request, display: Display):
 
 
 @pytest.fixture
-def watcher(bus: SessionBus, start_watcher):
-    return start_watcher(bus)
+def watcher(fresh_bus: SessionBus, start_watcher):
+    return start_watcher(fresh_bus)
 
 
 @pytest.fixture(params=list(SYSTEM_TRAYS))
-def start_tray(request, display: Display):
+def start_system_tray(request, probe_display: Display):
     """Starts a system tray of the kind the test is run with; stopped at the end."""
     started = []
 
     def start():
-        started.append(SYSTEM_TRAYS[request.param](display))
+        started.append(SYSTEM_TRAYS[request.param](probe_display))
         return started[-1]
 
     yield start
@@ -164,12 +166,12 @@ def start_tray(request, display: Display):
 
 
 @pytest.fixture
-def tray(start_tray):
-    return start_tray()
+def system_tray(start_system_tray):
+    return start_system_tray()
 
 
 @pytest.fixture
-def probe(display: Display):
+def probe(probe_display: Display):
     """Starts the probe on the display, with the bus given (or none); stopped at the end."""
     started: list[Probe] = []
     exe = os.environ.get("SNIMAR_TRAY_PROBE")
@@ -177,7 +179,7 @@ def probe(display: Display):
         pytest.skip("SNIMAR_TRAY_PROBE is not set: run through ctest")
 
     def start(bus: Optional[SessionBus]) -> Probe:
-        started.append(Probe(Path(exe), display, bus))
+        started.append(Probe(Path(exe), probe_display, bus))
         return started[-1]
 
     yield start
@@ -188,14 +190,14 @@ def probe(display: Display):
 # -- the status notifier item ---------------------------------------------------------------
 
 
-def test_the_item_registers_with_its_properties(bus, watcher, probe):
-    p = probe(bus)
+def test_the_item_registers_with_its_properties(fresh_bus, watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     [item] = watcher.wait_items(1)
     name, _, path = item.partition("/")
     assert path == "StatusNotifierItem"
     assert name.startswith(f"{ITEM_PREFIX}{p.proc.pid}-")
-    assert bus.has_owner(name)
+    assert fresh_bus.has_owner(name)
 
     properties = watcher.item(item).GetAll(ITEM, dbus_interface=PROPERTIES)
     assert properties["Category"] == "ApplicationStatus"
@@ -219,14 +221,14 @@ def test_the_item_registers_with_its_properties(bus, watcher, probe):
     assert properties["Menu"] == "/NO_DBUSMENU"
 
 
-def test_every_property_answers_get_and_get_all_with_its_signature(bus, watcher, probe):
-    p = probe(bus)
+def test_every_property_answers_get_and_get_all_with_its_signature(fresh_bus, watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     [item] = watcher.wait_items(1)
     name, _, path = item.partition("/")
     # Gio keeps the signature of each value it reads, which python-dbus does not.
     connection = Gio.DBusConnection.new_for_address_sync(
-        bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        fresh_bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
         Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
     def call(method: str, arguments: GLib.Variant, answer: str) -> GLib.Variant:
@@ -256,8 +258,8 @@ def test_every_property_answers_get_and_get_all_with_its_signature(bus, watcher,
 
 # The calls a panel makes, made here: one host is enough.
 @pytest.mark.parametrize("start_watcher", ["sni_watcher"], indirect=True)
-def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
-    p = probe(bus)
+def test_activate_is_one_click_and_the_other_calls_none(fresh_bus, watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     [item] = watcher.wait_items(1)
     obj = watcher.item(item)
@@ -271,38 +273,38 @@ def test_activate_is_one_click_and_the_other_calls_none(bus, watcher, probe):
     assert p.clicks() == 2
 
 
-def test_hidden_the_item_and_its_name_go_and_come_back_shown(bus, watcher, probe):
-    p = probe(bus)
+def test_hidden_the_item_and_its_name_go_and_come_back_shown(fresh_bus, watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     [first] = watcher.wait_items(1)
     p.hide()
     watcher.wait_items(0, "the item to leave the watcher")
-    wait_until(lambda: not bus.names(ITEM_PREFIX), 30, "the item's name to go")
+    wait_until(lambda: not fresh_bus.names(ITEM_PREFIX), 30, "the item's name to go")
     p.show()
     [second] = watcher.wait_items(1)
     assert second != first  # a new name each time
-    assert bus.names(ITEM_PREFIX) == [second.partition("/")[0]]
+    assert fresh_bus.names(ITEM_PREFIX) == [second.partition("/")[0]]
     watcher.item(second).Activate(0, 0, dbus_interface=ITEM)
     assert p.clicks() == 1
 
 
-def test_a_restarted_watcher_gets_the_item_again(bus, watcher, probe):
-    p = probe(bus)
+def test_a_restarted_watcher_gets_the_item_again(fresh_bus, watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     watcher.wait_items(1)
     for _ in range(2):
         watcher.restart()
         [item] = watcher.wait_items(1, "the item registered with the new watcher")
-    assert len(bus.names(ITEM_PREFIX)) == 1
+    assert len(fresh_bus.names(ITEM_PREFIX)) == 1
     watcher.item(item).Activate(0, 0, dbus_interface=ITEM)
     assert p.clicks() == 1
 
 
-def test_shown_before_any_watcher_the_item_comes_with_the_first(bus, start_watcher, probe):
-    p = probe(bus)
+def test_shown_before_any_watcher_the_item_comes_with_the_first(fresh_bus, start_watcher, probe):
+    p = probe(fresh_bus)
     p.show()
     p.clicks()  # handled: shown, with nothing to show it
-    start_watcher(bus).wait_items(1)
+    start_watcher(fresh_bus).wait_items(1)
 
 
 # -- the XEmbed tray icon ---------------------------------------------------------------------
@@ -342,77 +344,81 @@ def hostless_bus(request) -> Iterator[Optional[SessionBus]]:
     bus.close()
 
 
-def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(display, tray, hostless_bus, probe):
+def test_the_icon_docks_drawn_and_a_click_on_it_is_one_click(probe_display, system_tray,
+                                                             hostless_bus, probe):
     p = probe(hostless_bus)
     p.show()
-    window = docked(display)
+    window = docked(probe_display)
     assert window["width"] >= 22
 
     # The icon fitted into the window, the tray's own background around it (the transparent
     # corner); drawn once the probe has its first Expose.
     def drawn():
-        picture = display.grab(window["x"], window["y"], window["width"], window["height"])
+        picture = probe_display.grab(window["x"], window["y"], window["width"], window["height"])
         background = picture[0, 0]
         return (picture != background).any(axis=2).mean() > 0.4
 
     wait_until(drawn, 30, "the icon drawn in the tray")
 
-    click(display, window, button=3)
+    click(probe_display, window, button=3)
     assert p.clicks() == 0
-    click(display, window)
+    click(probe_display, window)
     assert p.clicks() == 1
     # A double click (elsewhere, so it pairs with nothing before) is one click, as on Windows.
-    click(display, window, dx=5, times=2)
+    click(probe_display, window, dx=5, times=2)
     assert p.clicks() == 2
 
 
-def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(display, tray, bus, probe):
-    p = probe(bus)
+def test_hidden_the_icon_leaves_the_tray_and_comes_back_shown(probe_display, system_tray,
+                                                              fresh_bus, probe):
+    p = probe(fresh_bus)
     p.show()
-    docked(display)
+    docked(probe_display)
     p.hide()
-    wait_until(lambda: not embedded_windows(display, TITLE), 30, "the icon's window to go")
+    wait_until(lambda: not embedded_windows(probe_display, TITLE), 30, "the icon's window to go")
     p.show()
-    click(display, docked(display))
+    click(probe_display, docked(probe_display))
     assert p.clicks() == 1
 
 
-def test_a_restarted_tray_gets_the_icon_again(display, tray, bus, probe):
-    p = probe(bus)
+def test_a_restarted_tray_gets_the_icon_again(probe_display, system_tray, fresh_bus, probe):
+    p = probe(fresh_bus)
     p.show()
-    docked(display)
-    tray.stop()
+    docked(probe_display)
+    system_tray.stop()
     # Put back on the root by the server when the tray dies: it must not show there.
-    assert_not_shown(display)
-    tray.start()
-    click(display, docked(display))
+    assert_not_shown(probe_display)
+    system_tray.start()
+    click(probe_display, docked(probe_display))
     assert p.clicks() == 1
 
 
-def test_shown_before_any_tray_the_icon_docks_into_the_first(display, bus, start_tray, probe):
-    p = probe(bus)
+def test_shown_before_any_tray_the_icon_docks_into_the_first(probe_display, fresh_bus,
+                                                             start_system_tray, probe):
+    p = probe(fresh_bus)
     p.show()
     p.clicks()  # handled: shown, with nowhere to show it
-    assert_not_shown(display)
-    start_tray()
-    docked(display)
+    assert_not_shown(probe_display)
+    start_system_tray()
+    docked(probe_display)
 
 
 # -- moving between the two -----------------------------------------------------------------
 
 
-def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(display, tray, bus, probe):
-    p = probe(bus)
+def test_the_icon_moves_to_a_watcher_that_comes_and_back_to_the_tray(probe_display, system_tray,
+                                                                     fresh_bus, probe):
+    p = probe(fresh_bus)
     p.show()
-    docked(display)
-    watcher = SniWatcher(bus)
+    docked(probe_display)
+    watcher = SniWatcher(fresh_bus)
     try:
         [item] = watcher.wait_items(1)
-        assert_not_shown(display)
+        assert_not_shown(probe_display)
         watcher.item(item).Activate(0, 0, dbus_interface=ITEM)
         assert p.clicks() == 1
     finally:
         watcher.stop()
-    click(display, docked(display))
+    click(probe_display, docked(probe_display))
     assert p.clicks() == 2
-    wait_until(lambda: not bus.names(ITEM_PREFIX), 30, "the item's name to go")
+    wait_until(lambda: not fresh_bus.names(ITEM_PREFIX), 30, "the item's name to go")

@@ -1,7 +1,8 @@
 """The notification area as the tests see it, per build: Wine's own tray window; for the native
 program our watcher on the session bus standing in for a panel, trayer's system tray (XEmbed), or
 a real panel, xfce4-panel, which takes the program's StatusNotifierItem or, on a bus of its own,
-its XEmbed icon. Each counts the icons shown and clicks the program's one."""
+its XEmbed icon. Each counts the icons shown and clicks the program's one; ``host`` is what runs
+the area (None for Wine's), to stop, start or restart it."""
 
 from __future__ import annotations
 
@@ -12,7 +13,7 @@ import dbus
 
 from builds import BUILD, WINDOWS
 from trayhosts import ITEM, SessionBus, SniWatcher, Trayer, XfcePanel, embedded_windows
-from xdisplay import Display, wait_until
+from xdisplay import Display, Window, wait_until
 
 # The hosts the tray's tests run with, by name.
 WINE = "wine"
@@ -30,6 +31,7 @@ class WineTray:
 
     def __init__(self, display: Display):
         self.display = display
+        self.host = None  # Wine's own
 
     def icons(self) -> int:
         """Icons shown in Wine's tray window (0 when it is gone or unmapped)."""
@@ -49,9 +51,6 @@ class WineTray:
     def click(self, button: int = 1, repeat: int = 1) -> None:
         self.display.tray().click(*self.ICON, button=button, repeat=repeat)
 
-    def close(self) -> None:
-        pass
-
 
 class StatusNotifierTray:
     """A panel's side of StatusNotifierItem: our watcher (sni_watcher.py) that items register
@@ -59,21 +58,11 @@ class StatusNotifierTray:
 
     def __init__(self, bus: SessionBus):
         self.bus = bus
-        self.watcher = SniWatcher(bus)
-
-    def restart(self) -> None:
-        """A panel that quits and starts again."""
-        self.watcher.restart()
-
-    def stop(self) -> None:
-        self.watcher.stop()
-
-    def start(self) -> None:
-        self.watcher.start()
+        self.host = SniWatcher(bus)
 
     def items(self) -> list[str]:
         """The registered items whose bus name is still there."""
-        return [item for item in self.watcher.items()
+        return [item for item in self.host.items()
                 if self.bus.has_owner(item.partition("/")[0])]
 
     def icons(self) -> int:
@@ -86,7 +75,7 @@ class StatusNotifierTray:
         nowhere, as on a panel."""
         items = self.items()
         assert len(items) == 1, f"one icon to click, not {items}"
-        item = self.watcher.item(items[0])
+        item = self.host.item(items[0])
         gone = ("org.freedesktop.DBus.Error.UnknownObject",
                 "org.freedesktop.DBus.Error.ServiceUnknown",
                 "org.freedesktop.DBus.Error.NameHasNoOwner")
@@ -105,9 +94,6 @@ class StatusNotifierTray:
                     raise
             time.sleep(0.1)
 
-    def close(self) -> None:
-        self.watcher.stop()
-
 
 class SystemTray:
     """The freedesktop system tray (XEmbed) of trayer, where the icon of a program titled
@@ -116,13 +102,7 @@ class SystemTray:
     def __init__(self, display: Display, title: str):
         self.display = display
         self.title = title
-        self.trayer = Trayer(display)
-
-    def stop(self) -> None:
-        self.trayer.stop()
-
-    def start(self) -> None:
-        self.trayer.start()
+        self.host = Trayer(display)
 
     def _docked(self) -> list[dict]:
         return [icon for icon in embedded_windows(self.display, self.title)
@@ -139,9 +119,6 @@ class SystemTray:
                              str(icon["y"] + icon["height"] // 2),
                              "click", "--repeat", str(repeat), "--delay", "100", str(button))
 
-    def close(self) -> None:
-        self.trayer.stop()
-
 
 class PanelTray:
     """xfce4-panel's Status Tray, seen and clicked as a person does: the icons it draws, and the
@@ -151,29 +128,31 @@ class PanelTray:
     def __init__(self, display: Display, bus: Optional[SessionBus]):
         self.display = display
         self.items = bus is not None
-        self.panel = XfcePanel(display, bus)
-
-    def restart(self) -> None:
-        self.panel.restart()
+        self.host = XfcePanel(display, bus)
 
     def icons(self) -> int:
-        return len(self.panel.icons())
+        return len(self.host.icons())
 
     def click(self, button: int = 1, repeat: int = 1) -> None:
         [(x, y, width, height)] = wait_until(
-            lambda: (lambda boxes: boxes if len(boxes) == 1 else None)(self.panel.icons()), 30,
+            lambda: (lambda boxes: boxes if len(boxes) == 1 else None)(self.host.icons()), 30,
             "one icon in the panel to click")
         if self.items:
             # What the panel shows is the program's item (not an icon docked the other way).
-            assert len(self.panel.items()) == 1, f"items in the panel: {self.panel.items()}"
+            assert len(self.host.items()) == 1, f"items in the panel: {self.host.items()}"
         self.display.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
                              "click", "--repeat", str(repeat), "--delay", "100", str(button))
         if button == 3 and self.items:
             # The panel answers a right click on an item without a menu with its own menu for
             # the tray, which holds the pointer: closed again with Escape, as a person would.
-            wait_until(self.panel.menus, 30, "the panel's menu")
+            wait_until(self.host.menus, 30, "the panel's menu")
             self.display.key("Escape")
-            wait_until(lambda: not self.panel.menus(), 30, "the panel's menu to close")
+            wait_until(lambda: not self.host.menus(), 30, "the panel's menu to close")
 
-    def close(self) -> None:
-        self.panel.close()
+
+def to_tray(window: Window, tray) -> None:
+    """Clicks Image4; returns once the window is hidden and the tray shows the program's icon."""
+    from design import IMAGE4, centre  # the layouts, read only where a test clicks them
+    window.click(*centre(IMAGE4))
+    window.wait_hidden()
+    wait_until(lambda: tray.icons() == 1, 30, "one icon in the tray")
