@@ -1,6 +1,6 @@
 // Windows' short date pictures, read into the date pattern and written as a shot's name writes
 // them.
-#include "ui/win32/DatePicture.h"
+#include "ui/locale/DatePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 
-namespace ui {
+namespace locale {
 namespace {
 
 using namespace date;
@@ -88,4 +88,4 @@ TEST(DatePicture, SeparatorIsOneCharacterOrNone) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace locale

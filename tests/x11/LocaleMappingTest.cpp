@@ -1,6 +1,6 @@
 // The C library's locale items, mapped to the items the file name is made from: real glibc
 // strings of a few locales, and hand-made formats for each conversion the date pattern can say.
-#include "ui/posix/LocaleMapping.h"
+#include "ui/locale/LocaleMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace ui::date;
+using namespace locale::date;
 
 const std::array<std::string, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -24,7 +24,7 @@ const std::array<std::string, 7> kShortDays = {"Sun", "Mon", "Tue", "Wed", "Thu"
 const std::array<std::string, 7> kLongDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
 
-ui::LocaleTimeItems Items(const char* date, const char* time, const char* twelveHour = "",
+locale::LocaleTimeItems Items(const char* date, const char* time, const char* twelveHour = "",
                           const char* morning = "", const char* afternoon = "") {
     return {date,         time,        twelveHour, morning,  afternoon,
             kShortMonths, kLongMonths, kShortDays, kLongDays};
@@ -35,16 +35,16 @@ constexpr base::ClockReading kMorning = {2012, 3, 5, 9, 5, 7, 0};       // a Mon
 
 struct MappingCase {
     const char* what;
-    ui::LocaleTimeItems items;
+    locale::LocaleTimeItems items;
     base::ClockReading clock;
     std::u16string fileName;
-    std::optional<ui::DatePattern> shortDate;
+    std::optional<locale::DatePattern> shortDate;
     std::optional<char16_t> separator;
 };
 
-const ui::DatePattern kDotted = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
-const ui::DatePattern kSlashed = {Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, Year{4}};
-const ui::DatePattern kDashed = {Year{4}, Text{u"-"}, Month{2}, Text{u"-"}, Day{2}};
+const locale::DatePattern kDotted = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
+const locale::DatePattern kSlashed = {Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, Year{4}};
+const locale::DatePattern kDashed = {Year{4}, Text{u"-"}, Month{2}, Text{u"-"}, Day{2}};
 
 TEST(LocaleMapping, FileNamesFromGlibcFormats) {
     const MappingCase cases[] = {
@@ -57,10 +57,10 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
         {"de_DE", Items("%d.%m.%Y", "%T"), kMorning, u"05.03.2012.09.05.07.jpeg", kDotted, u'.'},
         {"ja_JP", Items("%Y年%m月%d日", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後"),
          kAfternoon, u"2012年10月28日.14.05.09.jpeg",
-         ui::DatePattern{Year{4}, Text{u"年"}, Month{2}, Text{u"月"}, Day{2}, Text{u"日"}}, u'年'},
+         locale::DatePattern{Year{4}, Text{u"年"}, Month{2}, Text{u"月"}, Day{2}, Text{u"日"}}, u'年'},
         {"eu_ES: letters in the date are text", Items("%a, %Y.eko %bren %da", "%T"), kMorning,
          u"Mon, 2012.eko Marren 05a.09.05.07.jpeg",
-         ui::DatePattern{Weekday{false}, Text{u", "}, Year{4}, Text{u".eko "}, MonthName{false},
+         locale::DatePattern{Weekday{false}, Text{u", "}, Year{4}, Text{u".eko "}, MonthName{false},
                          Text{u"ren "}, Day{2}, Text{u"a"}},
          std::nullopt},
         {"en_US's 12-hour clock with %Z before the hour",
@@ -69,31 +69,31 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
         // Hand-made: one conversion each.
         {"%e and %k: blank-padded, so no zero", Items("%e.%m.%Y", "%k:%M:%S"), kMorning,
          u"5.03.2012.9.05.07.jpeg",
-         ui::DatePattern{Day{1}, Text{u"."}, Month{2}, Text{u"."}, Year{4}}, u'.'},
+         locale::DatePattern{Day{1}, Text{u"."}, Month{2}, Text{u"."}, Year{4}}, u'.'},
         {"glibc's no-padding flag", Items("%-d/%-m/%y", "%-H:%M:%S"), kMorning,
          u"5.3.12.9.05.07.jpeg",
-         ui::DatePattern{Day{1}, Text{u"/"}, Month{1}, Text{u"/"}, YearOfCentury{2}}, u'/'},
+         locale::DatePattern{Day{1}, Text{u"/"}, Month{1}, Text{u"/"}, YearOfCentury{2}}, u'/'},
         {"%l: 12-hour without zero", Items("%d.%m.%Y", "%l:%M:%S %p", "", "AM", "PM"), kMorning,
          u"05.03.2012.9.05.07 AM.jpeg", kDotted, u'.'},
         {"the marker before the hour, through %r",
          Items("%Y-%m-%d", "%r", "%p %I:%M:%S", "AM", "PM"), kMorning,
          u"2012-03-05.AM 09.05.07.jpeg", kDashed, u'-'},
         {"names", Items("%A %d %B %Y", "%T"), kMorning, u"Monday 05 March 2012.09.05.07.jpeg",
-         ui::DatePattern{Weekday{true}, Text{u" "}, Day{2}, Text{u" "}, MonthName{true}, Text{u" "},
+         locale::DatePattern{Weekday{true}, Text{u" "}, Day{2}, Text{u" "}, MonthName{true}, Text{u" "},
                          Year{4}},
          u' '},
         {"%D and %F", Items("%D", "%R"), kMorning, u"03.05.12.09.05.07.jpeg",
-         ui::DatePattern{Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, YearOfCentury{2}}, u'/'},
+         locale::DatePattern{Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, YearOfCentury{2}}, u'/'},
         {"%F", Items("%F", "%T"), kMorning, u"2012-03-05.09.05.07.jpeg", kDashed, u'-'},
         {"a quote and a percent sign", Items("%d'%m%%%y", "%T"), kMorning,
          u"05'03%12.09.05.07.jpeg",
-         ui::DatePattern{Day{2}, Text{u"'"}, Month{2}, Text{u"%"}, YearOfCentury{2}}, u'\''},
+         locale::DatePattern{Day{2}, Text{u"'"}, Month{2}, Text{u"%"}, YearOfCentury{2}}, u'\''},
         {"a slash that is not the separator is text", Items("%d.%m/%Y", "%T"), kMorning,
          u"05.03.2012.09.05.07.jpeg",
-         ui::DatePattern{Day{2}, Text{u"."}, Month{2}, Text{u"/"}, Year{4}}, u'.'},
+         locale::DatePattern{Day{2}, Text{u"."}, Month{2}, Text{u"/"}, Year{4}}, u'.'},
         {"a separator of two characters is none", Items("%d. %m. %Y", "%T"), kMorning,
          u"05. 03. 2012.09.05.07.jpeg",
-         ui::DatePattern{Day{2}, Text{u". "}, Month{2}, Text{u". "}, Year{4}}, std::nullopt},
+         locale::DatePattern{Day{2}, Text{u". "}, Month{2}, Text{u". "}, Year{4}}, std::nullopt},
         {"the century has no element: the fallback date", Items("%C%y-%m-%d", "%T"), kMorning,
          u"3.5.12.09.05.07.jpeg", std::nullopt, std::nullopt},
         {"no hour field: the fallback clock", Items("%d.%m.%Y", "%M:%S"), kMorning,
@@ -101,7 +101,7 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ui::LocaleValues values = ui::LocaleValuesFrom(c.items);
+        const locale::LocaleValues values = locale::LocaleValuesFrom(c.items);
         EXPECT_EQ(values.shortDate, c.shortDate);
         EXPECT_EQ(values.dateSeparator, c.separator);
         EXPECT_EQ(base::ToUtf8(capture::ShotFileName(c.clock, capture::FormatSettingsFrom(values))),
@@ -111,10 +111,10 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
 
 // An empty marker is the locale saying "none"; an empty name is a name it does not give.
 TEST(LocaleMapping, EmptyMarkersStayEmptyEmptyNamesFallBack) {
-    ui::LocaleTimeItems items = Items("%d.%m.%Y", "%I:%M:%S %p");
+    locale::LocaleTimeItems items = Items("%d.%m.%Y", "%I:%M:%S %p");
     items.longMonthNames[9] = "";
     items.shortDayNames[0] = "Вс";
-    const ui::LocaleValues values = ui::LocaleValuesFrom(items);
+    const locale::LocaleValues values = locale::LocaleValuesFrom(items);
     EXPECT_EQ(values.morning, u"");
     EXPECT_EQ(values.afternoon, u"");
     EXPECT_EQ(values.longMonthNames[9], std::nullopt);

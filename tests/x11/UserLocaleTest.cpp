@@ -13,7 +13,7 @@
 #include "base/posix/Posix.h"
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
 
 std::string FileNameAt(const base::ClockReading& clock) {
     return base::ToUtf8(
-        capture::ShotFileName(clock, capture::FormatSettingsFrom(ui::ReadLocaleValues())));
+        capture::ShotFileName(clock, capture::FormatSettingsFrom(locale::ReadLocaleValues())));
 }
 
 constexpr base::ClockReading kAfternoon = {2012, 10, 28, 14, 5, 9, 0};
@@ -62,7 +62,7 @@ using RussianLocale = UserLocale;
 
 TEST_P(RussianLocale, DateAndTimeAndNominativeNames) {
     EXPECT_EQ(FileNameAt(kAfternoon), "28.10.2012.14.05.09.jpeg");
-    const ui::LocaleValues values = ui::ReadLocaleValues();
+    const locale::LocaleValues values = locale::ReadLocaleValues();
     EXPECT_EQ(values.longMonthNames[9], u"Октябрь");
     EXPECT_EQ(values.shortMonthNames[4], u"май");
     EXPECT_EQ(values.longDayNames[0], u"Воскресенье");

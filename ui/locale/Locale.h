@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "ui/DatePattern.h"
+#include "ui/locale/DatePattern.h"
 
-namespace ui {
+namespace locale {
 
 // nullopt for an item the system could not give.
 struct LocaleValues {
@@ -26,4 +26,4 @@ struct LocaleValues {
 // The user's current locale, read now.
 LocaleValues ReadLocaleValues();
 
-}  // namespace ui
+}  // namespace locale

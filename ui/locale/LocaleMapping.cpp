@@ -1,4 +1,4 @@
-#include "ui/posix/LocaleMapping.h"
+#include "ui/locale/LocaleMapping.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 #include "base/Text.h"
 
-namespace ui {
+namespace locale {
 
 namespace {
 
@@ -198,4 +198,4 @@ LocaleValues LocaleValuesFrom(const LocaleTimeItems& items) {
     return values;
 }
 
-}  // namespace ui
+}  // namespace locale

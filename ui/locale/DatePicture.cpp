@@ -1,9 +1,9 @@
-#include "ui/win32/DatePicture.h"
+#include "ui/locale/DatePicture.h"
 
 #include <cstddef>
 #include <string>
 
-namespace ui {
+namespace locale {
 
 DatePattern DatePatternFrom(std::u16string_view picture) {
     DatePattern pattern;
@@ -68,4 +68,4 @@ std::optional<char16_t> DateSeparatorFrom(std::u16string_view item) {
     return item.front();
 }
 
-}  // namespace ui
+}  // namespace locale

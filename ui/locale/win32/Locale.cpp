@@ -1,9 +1,9 @@
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
-#include "ui/win32/DatePicture.h"
+#include "ui/locale/DatePicture.h"
 #include "ui/win32/Win32.h"
 
-namespace ui {
+namespace locale {
 
 namespace {
 
@@ -51,4 +51,4 @@ LocaleValues ReadLocaleValues() {
     return values;
 }
 
-}  // namespace ui
+}  // namespace locale

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace ui {
+namespace locale {
 
 // The elements a short date is written in.
 namespace date {
@@ -59,4 +59,4 @@ inline void AddText(DatePattern& pattern, std::u16string_view text) {
     pattern.emplace_back(date::Text{std::u16string(text)});
 }
 
-}  // namespace ui
+}  // namespace locale

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
-namespace ui {
+namespace locale {
 
 // UTF-8, as nl_langinfo gives them in a UTF-8 locale.
 struct LocaleTimeItems {
@@ -24,4 +24,4 @@ struct LocaleTimeItems {
 // written as the plain fields: the pattern has neither, nor has Windows.
 LocaleValues LocaleValuesFrom(const LocaleTimeItems& items);
 
-}  // namespace ui
+}  // namespace locale

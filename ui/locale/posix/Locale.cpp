@@ -1,13 +1,13 @@
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
 #include "base/Owned.h"
 #include "base/posix/Posix.h"
-#include "ui/posix/LocaleMapping.h"
+#include "ui/locale/LocaleMapping.h"
 
-namespace ui {
+namespace locale {
 
 namespace {
 
@@ -53,4 +53,4 @@ LocaleValues ReadLocaleValues() {
         ReadItems(time.get(), type ? ::nl_langinfo_l(CODESET, type.get()) : nullptr));
 }
 
-}  // namespace ui
+}  // namespace locale

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
-namespace ui {
+namespace locale {
 
 // Never fails. Quoted text is literal ('' inside the quotes is one quote, an unclosed quote runs
 // to the end); d, M and y are fields by the length of their run; the era (g) is left out, there
@@ -17,4 +17,4 @@ DatePattern DatePatternFrom(std::u16string_view picture);
 // One character, else none: a longer separator cannot stand in for the picture's '/'.
 std::optional<char16_t> DateSeparatorFrom(std::u16string_view item);
 
-}  // namespace ui
+}  // namespace locale
