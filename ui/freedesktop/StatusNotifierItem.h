@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Decode.h"
+#include "ui/pixels/Pixels.h"
 
 namespace freedesktop {
 
@@ -17,7 +17,7 @@ public:
     // (or the bus and the watcher answered whether one is there). Without a session bus there
     // is no item: nullptr.
     static std::unique_ptr<StatusNotifierItem> OnSessionBus(std::string title,
-                                                            const std::vector<ui::Pixels>& icons,
+                                                            const std::vector<pixels::Pixels>& icons,
                                                             std::function<void()> onActivate,
                                                             std::function<void()> onPanelChanged);
     ~StatusNotifierItem();

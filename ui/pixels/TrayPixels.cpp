@@ -1,9 +1,9 @@
-#include "ui/TrayPixels.h"
+#include "ui/pixels/TrayPixels.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ui {
+namespace pixels {
 
 namespace {
 
@@ -18,7 +18,7 @@ std::uint32_t Scale(std::uint32_t a, std::uint32_t b) noexcept {
 // The average of the source pixels whose centres fall into one pixel of the scaled picture,
 // weighted by their alpha so transparent pixels lend no colour; the nearest pixel when the
 // picture grows and none does.
-std::uint32_t Sample(const ui::Pixels& source, double left, double top, double right,
+std::uint32_t Sample(const Pixels& source, double left, double top, double right,
                      double bottom) noexcept {
     // Pixel x has its centre at x + 0.5.
     const auto first = [](double from) { return static_cast<int>(std::ceil(from - 0.5)); };
@@ -54,7 +54,7 @@ std::uint32_t Sample(const ui::Pixels& source, double left, double top, double r
 
 }  // namespace
 
-std::vector<std::uint8_t> NetworkOrderArgb(const ui::Pixels& picture) {
+std::vector<std::uint8_t> NetworkOrderArgb(const Pixels& picture) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(picture.argb.size() * 4);
     for (const std::uint32_t pixel : picture.argb) {
@@ -65,15 +65,15 @@ std::vector<std::uint8_t> NetworkOrderArgb(const ui::Pixels& picture) {
     return bytes;
 }
 
-ui::Pixels FitIcon(const std::vector<ui::Pixels>& sizes, int width, int height) {
-    ui::Pixels fitted{width, height,
+Pixels FitIcon(const std::vector<Pixels>& sizes, int width, int height) {
+    Pixels fitted{width, height,
                       std::vector<std::uint32_t>(static_cast<std::size_t>(std::max(width, 0)) *
                                                  static_cast<std::size_t>(std::max(height, 0)))};
     if (sizes.empty() || width <= 0 || height <= 0) return fitted;
-    const auto big_enough = std::find_if(sizes.begin(), sizes.end(), [&](const ui::Pixels& p) {
+    const auto big_enough = std::find_if(sizes.begin(), sizes.end(), [&](const Pixels& p) {
         return p.width >= width && p.height >= height;
     });
-    const ui::Pixels& source = big_enough != sizes.end() ? *big_enough : sizes.back();
+    const Pixels& source = big_enough != sizes.end() ? *big_enough : sizes.back();
     if (source.width <= 0 || source.height <= 0) return fitted;
 
     const double scale = std::min(static_cast<double>(width) / source.width,
@@ -110,4 +110,4 @@ std::uint32_t Premultiplied(std::uint32_t argb) noexcept {
            Scale(Channel(argb, 8), alpha) << 8 | Scale(Channel(argb, 0), alpha);
 }
 
-}  // namespace ui
+}  // namespace pixels

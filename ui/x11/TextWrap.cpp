@@ -1,8 +1,8 @@
-#include "ui/TextWrap.h"
+#include "ui/x11/TextWrap.h"
 
 #include <algorithm>
 
-namespace ui {
+namespace x11 {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::vector<std::u16string> WrapText(std::u16string_view text, const MeasureText
     return std::move(paragraphs).Lines();
 }
 
-}  // namespace ui
+}  // namespace x11

@@ -1,10 +1,10 @@
-#include "ui/x11/PixelFormat.h"
+#include "ui/pixels/PixelFormat.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace x11 {
+namespace pixels {
 
 namespace {
 
@@ -64,11 +64,6 @@ std::uint32_t Place(std::uint32_t value, unsigned long mask) noexcept {
     const int width = std::popcount(mask);
     const std::uint32_t scaled = width <= 8 ? value >> (8 - width) : value << (width - 8);
     return (scaled << shift) & static_cast<std::uint32_t>(mask);
-}
-
-PixelFormat FormatOf(const XImage& image) noexcept {
-    return {image.bits_per_pixel, image.red_mask, image.green_mask, image.blue_mask,
-            image.byte_order == MSBFirst};
 }
 
 bool Supported(const PixelFormat& format) noexcept {
@@ -143,4 +138,4 @@ void RgbWriter::Write(std::uint32_t rgb, std::byte* to) const noexcept {
     }
 }
 
-}  // namespace x11
+}  // namespace pixels

@@ -12,9 +12,9 @@
 #include "base/Error.h"
 #include "base/Owned.h"
 #include "base/Text.h"
-#include "ui/Decode.h"
+#include "ui/pixels/Decode.h"
 
-namespace ui {
+namespace pixels {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::vector<Pixels> IconPictures(std::string_view name) {
     return sizes;
 }
 
-}  // namespace ui
+}  // namespace pixels
