@@ -61,7 +61,7 @@ constexpr std::uint32_t kUntouchedPixel = kUntouched << 16 | kUntouched << 8 | k
 TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
     const struct {
         const char* name;
-        PixelFormat format;
+        pixels::PixelFormat format;
     } surfaces[] = {
         {"32 bits", kPlain32},
         {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},

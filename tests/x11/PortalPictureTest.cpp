@@ -58,7 +58,7 @@ Bytes WritePng(int width, int height, bool alpha, const Colour& colour) {
 TEST(PortalPicture, AnRgbPngOfTheScreenLandsInEveryPixelFormat) {
     const struct {
         const char* name;
-        PixelFormat format;
+        pixels::PixelFormat format;
     } formats[] = {
         {"32 bits", kPlain32},
         {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
@@ -222,7 +222,7 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
     };
     const struct {
         const char* name;
-        PixelFormat format;
+        pixels::PixelFormat format;
     } formats[] = {
         {"32 bits", kPlain32},
         {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},

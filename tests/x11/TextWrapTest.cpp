@@ -1,4 +1,4 @@
-#include "ui/TextWrap.h"
+#include "ui/x11/TextWrap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/Text.h"
 
-namespace ui {
+namespace x11 {
 namespace {
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -95,4 +95,4 @@ TEST(TextWrap, StopsAtTheLastLineThatFits) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace x11

@@ -10,10 +10,10 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "ui/Decode.h"
+#include "ui/pixels/Decode.h"
 #include "ui/Texts.h"
 
-namespace ui {
+namespace pixels {
 namespace {
 
 using Bytes = std::vector<std::byte>;
@@ -323,4 +323,4 @@ TEST(DecodePicture, SurvivesEveryCutAndFlippedByte) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace pixels

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ui/x11/PixelFormat.h"
+#include "ui/pixels/PixelFormat.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<std::byte> Bytes(std::initializer_list<int> values) {
 TEST(PixelFormat, RowsBecomeBmpRows) {
     const struct {
         const char* name;
-        x11::PixelFormat format;
+        pixels::PixelFormat format;
         std::vector<std::byte> from;
         int width;
         std::vector<std::byte> dib;
@@ -72,10 +72,10 @@ TEST(PixelFormat, RowsBecomeBmpRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(x11::Supported(c.format));
-        EXPECT_EQ(x11::DibBitsPerPixel(c.format), c.bits);
+        ASSERT_TRUE(pixels::Supported(c.format));
+        EXPECT_EQ(pixels::DibBitsPerPixel(c.format), c.bits);
         std::vector<std::byte> dib(c.dib.size(), std::byte{0xEE});
-        x11::ToDibRow(c.format, c.from.data(), c.width, dib.data());
+        pixels::ToDibRow(c.format, c.from.data(), c.width, dib.data());
         EXPECT_EQ(dib, c.dib);
     }
 }
@@ -84,7 +84,7 @@ TEST(PixelFormat, RowsBecomeBmpRows) {
 TEST(PixelFormat, ColoursBecomePixelsOfTheFormat) {
     const struct {
         const char* name;
-        x11::PixelFormat format;
+        pixels::PixelFormat format;
         std::uint32_t rgb;
         std::vector<std::byte> pixel;
     } cases[] = {
@@ -109,14 +109,14 @@ TEST(PixelFormat, ColoursBecomePixelsOfTheFormat) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::byte> pixel(c.pixel.size(), std::byte{0xEE});
-        x11::WriteRgb(c.format, c.rgb, pixel.data());
+        pixels::WriteRgb(c.format, c.rgb, pixel.data());
         EXPECT_EQ(pixel, c.pixel);
     }
 }
 
 TEST(PixelFormat, RefusesWhatNoBmpRowCanHold) {
-    EXPECT_FALSE(x11::Supported({8, 0, 0, 0, false}));  // a palette
-    EXPECT_FALSE(x11::Supported({12, 0xF00, 0xF0, 0xF, false}));
+    EXPECT_FALSE(pixels::Supported({8, 0, 0, 0, false}));  // a palette
+    EXPECT_FALSE(pixels::Supported({12, 0xF00, 0xF0, 0xF, false}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/TrayPixels.h"
+#include "ui/pixels/TrayPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using ui::Pixels;
+using pixels::Pixels;
 
 Pixels Filled(int width, int height, std::uint32_t argb) {
     return {width, height,
@@ -22,7 +22,7 @@ std::uint32_t At(const Pixels& picture, int x, int y) {
 
 TEST(TrayPixels, StatusNotifierBytesAreAlphaRedGreenBlueInThatOrder) {
     const Pixels picture{2, 1, {0x80112233, 0xFF00FF01}};
-    EXPECT_EQ(ui::NetworkOrderArgb(picture),
+    EXPECT_EQ(pixels::NetworkOrderArgb(picture),
               (std::vector<std::uint8_t>{0x80, 0x11, 0x22, 0x33, 0xFF, 0x00, 0xFF, 0x01}));
 }
 
@@ -41,8 +41,8 @@ TEST(TrayPixels, AlphaLaysTheIconOverTheBackgroundAndPremultiplies) {
         {0x40FFFFFF, 0x000000, 0x404040, 0x40404040},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::Over(c.argb, c.background), c.over) << std::hex << c.argb;
-        EXPECT_EQ(ui::Premultiplied(c.argb), c.premultiplied) << std::hex << c.argb;
+        EXPECT_EQ(pixels::Over(c.argb, c.background), c.over) << std::hex << c.argb;
+        EXPECT_EQ(pixels::Premultiplied(c.argb), c.premultiplied) << std::hex << c.argb;
     }
 }
 
@@ -54,14 +54,14 @@ TEST(TrayPixels, TheSmallestSizeLargeEnoughIsScaledElseTheLargest) {
     };
     for (const Case c :
          {Case{16, 0xFF0000FF}, Case{12, 0xFF0000FF}, Case{22, 0xFF00FF00}, Case{48, 0xFF00FF00}}) {
-        const Pixels fitted = ui::FitIcon(sizes, c.size, c.size);
+        const Pixels fitted = pixels::FitIcon(sizes, c.size, c.size);
         ASSERT_EQ(fitted.argb.size(), static_cast<std::size_t>(c.size * c.size));
         for (const std::uint32_t pixel : fitted.argb) ASSERT_EQ(pixel, c.colour) << c.size;
     }
 }
 
 TEST(TrayPixels, AnIconKeepsItsProportionsCentredInATallerWindow) {
-    const Pixels fitted = ui::FitIcon({Filled(4, 4, 0xFFFF0000)}, 4, 8);
+    const Pixels fitted = pixels::FitIcon({Filled(4, 4, 0xFFFF0000)}, 4, 8);
     for (int y = 0; y < 8; ++y) {
         const std::uint32_t expected = y >= 2 && y < 6 ? 0xFFFF0000 : 0;
         for (int x = 0; x < 4; ++x) EXPECT_EQ(At(fitted, x, y), expected) << x << "," << y;
@@ -71,11 +71,11 @@ TEST(TrayPixels, AnIconKeepsItsProportionsCentredInATallerWindow) {
 TEST(TrayPixels, ShrinkingAveragesAlphaAndTransparentPixelsLendNoColour) {
     // One opaque red pixel among three transparent black ones: a quarter-opaque red.
     const Pixels picture{2, 2, {0xFFFF0000, 0x00000000, 0x00000000, 0x00000000}};
-    EXPECT_EQ(At(ui::FitIcon({picture}, 1, 1), 0, 0), 0x40FF0000u);
+    EXPECT_EQ(At(pixels::FitIcon({picture}, 1, 1), 0, 0), 0x40FF0000u);
 }
 
 TEST(TrayPixels, NoPictureGivesATransparentIcon) {
-    const Pixels fitted = ui::FitIcon({}, 3, 2);
+    const Pixels fitted = pixels::FitIcon({}, 3, 2);
     EXPECT_EQ(fitted.argb, std::vector<std::uint32_t>(6, 0));
 }
 

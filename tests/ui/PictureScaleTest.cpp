@@ -9,11 +9,11 @@
 
 namespace {
 
-ui::Pixels Picture(int width, int height, std::vector<std::uint32_t> argb) {
+pixels::Pixels Picture(int width, int height, std::vector<std::uint32_t> argb) {
     return {width, height, std::move(argb)};
 }
 
-std::uint32_t At(const ui::Pixels& p, int x, int y) {
+std::uint32_t At(const pixels::Pixels& p, int x, int y) {
     return p.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
                   static_cast<std::size_t>(x)];
 }
@@ -22,19 +22,19 @@ constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF0000
                         kWhite = 0xFFFFFFFF;
 
 TEST(PictureScale, AsDesignedEveryPixelStays) {
-    const ui::Pixels source = Picture(2, 2, {kRed, 0x80123456, kBlue, 0x00000000});
-    const ui::Pixels scaled = ui::ScalePicture(source, ui::LayoutScale::ForTextHeight(13));
+    const pixels::Pixels source = Picture(2, 2, {kRed, 0x80123456, kBlue, 0x00000000});
+    const pixels::Pixels scaled = ui::ScalePicture(source, ui::LayoutScale::ForTextHeight(13));
     EXPECT_EQ(scaled.width, 2);
     EXPECT_EQ(scaled.height, 2);
     EXPECT_EQ(scaled.argb, source.argb);
 }
 
 TEST(PictureScale, AWholeFactorRepeatsEveryPixel) {
-    const ui::Pixels source = Picture(3, 2, {kRed, kBlue, kWhite, kBlack, 0x80123456, kRed});
+    const pixels::Pixels source = Picture(3, 2, {kRed, kBlue, kWhite, kBlack, 0x80123456, kRed});
     for (const int textHeight : {26, 39}) {
         SCOPED_TRACE(textHeight);
         const int factor = textHeight / 13;
-        const ui::Pixels scaled =
+        const pixels::Pixels scaled =
             ui::ScalePicture(source, ui::LayoutScale::ForTextHeight(textHeight));
         ASSERT_EQ(scaled.width, 3 * factor);
         ASSERT_EQ(scaled.height, 2 * factor);
@@ -52,11 +52,11 @@ TEST(PictureScale, OtherFactorsSizeAsTheLayoutAndMixOnlyAcrossEdges) {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 8; ++x) argb.push_back(x < 4 ? kBlack : kWhite);
     }
-    const ui::Pixels source = Picture(8, 5, argb);
+    const pixels::Pixels source = Picture(8, 5, argb);
     for (const int textHeight : {10, 17, 20, 21, 23, 27}) {
         SCOPED_TRACE(textHeight);
         const auto scale = ui::LayoutScale::ForTextHeight(textHeight);
-        const ui::Pixels scaled = ui::ScalePicture(source, scale);
+        const pixels::Pixels scaled = ui::ScalePicture(source, scale);
         ASSERT_EQ(scaled.width, scale(8));
         ASSERT_EQ(scaled.height, scale(5));
         // The edge lands at 4 * textHeight / 13: whole pixels left of it stay black, whole
@@ -83,8 +83,8 @@ TEST(PictureScale, OtherFactorsSizeAsTheLayoutAndMixOnlyAcrossEdges) {
 TEST(PictureScale, TransparentPixelsLendNoColour) {
     // A transparent black beside an opaque red, shrunk into one pixel of which the red covers
     // 6 parts in 13: the mix stays red, that much opaque.
-    const ui::Pixels source = Picture(2, 1, {0x00000000, kRed});
-    const ui::Pixels scaled = ui::ScalePicture(source, ui::LayoutScale::ForTextHeight(7));
+    const pixels::Pixels source = Picture(2, 1, {0x00000000, kRed});
+    const pixels::Pixels scaled = ui::ScalePicture(source, ui::LayoutScale::ForTextHeight(7));
     ASSERT_EQ(scaled.width, 1);
     ASSERT_EQ(scaled.height, 1);
     EXPECT_EQ(At(scaled, 0, 0) & 0xFFFFFF, 0xFF0000u);
