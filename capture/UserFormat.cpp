@@ -7,7 +7,8 @@ namespace capture {
 
 const FormatSettings& UserFormat() {
     static FormatSettings current = [] {
-        ui::App().AddSettingsListener([] { current = FormatSettingsFrom(locale::ReadLocaleValues()); });
+        ui::App().AddSettingsListener(
+            [] { current = FormatSettingsFrom(locale::ReadLocaleValues()); });
         return FormatSettingsFrom(locale::ReadLocaleValues());
     }();
     return current;

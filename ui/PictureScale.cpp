@@ -46,8 +46,8 @@ pixels::Pixels ScalePicture(const pixels::Pixels& source, const LayoutScale& sca
     const std::vector<Cover> rows = Covers(source.height, height, numerator, denominator);
 
     pixels::Pixels scaled{width, height,
-                  std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
-                                             static_cast<std::size_t>(height))};
+                          std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
+                                                     static_cast<std::size_t>(height))};
     const auto at = [&](int x, int y) {
         return source.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) +
                            static_cast<std::size_t>(x)];

@@ -1,8 +1,8 @@
 #pragma once
 // A layout's picture at the layout's scale, so that it keeps its size beside the scaled texts and
 // fills its scaled box as it filled the designed one.
-#include "ui/pixels/Pixels.h"
 #include "ui/LayoutScale.h"
+#include "ui/pixels/Pixels.h"
 
 namespace ui {
 

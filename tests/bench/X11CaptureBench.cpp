@@ -97,9 +97,9 @@ public:
             const int y = image_->height - 1 - (firstRowFromBottom + i);
             std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
             pixels::ToDibRow(format_,
-                          reinterpret_cast<const std::byte*>(image_->data) +
-                              static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
-                          image_->width, to);
+                             reinterpret_cast<const std::byte*>(image_->data) +
+                                 static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
+                             image_->width, to);
         }
     }
 
@@ -129,7 +129,7 @@ double RowConversion(int width, int height, int rounds) {
         const double ms = bench::Milliseconds([&] {
             for (int y = 0; y < height; ++y) {
                 pixels::ToDibRow(format, frame.data() + static_cast<std::size_t>(y) * row, width,
-                              band.data() + static_cast<std::size_t>(y) % bandRows * row);
+                                 band.data() + static_cast<std::size_t>(y) % bandRows * row);
             }
         });
         if (round >= 0) times.push_back(ms);

@@ -11,7 +11,7 @@ using namespace locale::date;
 
 // Month/day/two-digit year.
 const locale::DatePattern kFallbackDate = {Month{1}, Separator{}, Day{1}, Separator{},
-                                       YearOfCentury{2}};
+                                           YearOfCentury{2}};
 const locale::DatePattern kRussianDate = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
 
 // Everything readable, with values that differ from every fallback.
@@ -75,11 +75,13 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
         {"leading zero off", [](locale::LocaleValues& v) { v.hourLeadingZero = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"time format unreadable means 12-hour", [](locale::LocaleValues& v) { v.twelveHour.reset(); },
+        {"time format unreadable means 12-hour",
+         [](locale::LocaleValues& v) { v.twelveHour.reset(); },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
         {"12-hour clock", [](locale::LocaleValues& v) { v.twelveHour = true; },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"mark position unreadable means after", [](locale::LocaleValues& v) { v.markerFirst.reset(); },
+        {"mark position unreadable means after",
+         [](locale::LocaleValues& v) { v.markerFirst.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
         {"marker after the time", [](locale::LocaleValues& v) { v.markerFirst = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
@@ -114,7 +116,8 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
              EXPECT_EQ(s.longMonthNames[11], u"December");
              EXPECT_EQ(s.longMonthNames[10], u"месяцk");
          }},
-        {"one short day name unreadable", [](locale::LocaleValues& v) { v.shortDayNames[0].reset(); },
+        {"one short day name unreadable",
+         [](locale::LocaleValues& v) { v.shortDayNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortDayNames[0], u"Sun");
              EXPECT_EQ(s.shortDayNames[6], u"дg");

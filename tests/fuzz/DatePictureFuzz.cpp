@@ -21,8 +21,8 @@
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "ui/locale/Locale.h"
 #include "ui/locale/DatePicture.h"
+#include "ui/locale/Locale.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ std::optional<bool> On(const std::optional<std::u16string>& item) {
 
 locale::LocaleValues Values(FuzzedDataProvider& input) {
     locale::LocaleValues values;
-    if (const auto picture = Item(input, false)) values.shortDate = locale::DatePatternFrom(*picture);
+    if (const auto picture = Item(input, false))
+        values.shortDate = locale::DatePatternFrom(*picture);
     if (const auto separator = Item(input, false)) {
         values.dateSeparator = locale::DateSeparatorFrom(*separator);
     }

@@ -25,7 +25,7 @@ const std::array<std::string, 7> kLongDays = {"Sunday",   "Monday", "Tuesday", "
                                               "Thursday", "Friday", "Saturday"};
 
 locale::LocaleTimeItems Items(const char* date, const char* time, const char* twelveHour = "",
-                          const char* morning = "", const char* afternoon = "") {
+                              const char* morning = "", const char* afternoon = "") {
     return {date,         time,        twelveHour, morning,  afternoon,
             kShortMonths, kLongMonths, kShortDays, kLongDays};
 }
@@ -57,11 +57,12 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
         {"de_DE", Items("%d.%m.%Y", "%T"), kMorning, u"05.03.2012.09.05.07.jpeg", kDotted, u'.'},
         {"ja_JP", Items("%Y年%m月%d日", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後"),
          kAfternoon, u"2012年10月28日.14.05.09.jpeg",
-         locale::DatePattern{Year{4}, Text{u"年"}, Month{2}, Text{u"月"}, Day{2}, Text{u"日"}}, u'年'},
+         locale::DatePattern{Year{4}, Text{u"年"}, Month{2}, Text{u"月"}, Day{2}, Text{u"日"}},
+         u'年'},
         {"eu_ES: letters in the date are text", Items("%a, %Y.eko %bren %da", "%T"), kMorning,
          u"Mon, 2012.eko Marren 05a.09.05.07.jpeg",
          locale::DatePattern{Weekday{false}, Text{u", "}, Year{4}, Text{u".eko "}, MonthName{false},
-                         Text{u"ren "}, Day{2}, Text{u"a"}},
+                             Text{u"ren "}, Day{2}, Text{u"a"}},
          std::nullopt},
         {"en_US's 12-hour clock with %Z before the hour",
          Items("%m/%d/%Y", "%Z %I:%M:%S %p", "", "AM", "PM"), kMorning,
@@ -79,8 +80,8 @@ TEST(LocaleMapping, FileNamesFromGlibcFormats) {
          Items("%Y-%m-%d", "%r", "%p %I:%M:%S", "AM", "PM"), kMorning,
          u"2012-03-05.AM 09.05.07.jpeg", kDashed, u'-'},
         {"names", Items("%A %d %B %Y", "%T"), kMorning, u"Monday 05 March 2012.09.05.07.jpeg",
-         locale::DatePattern{Weekday{true}, Text{u" "}, Day{2}, Text{u" "}, MonthName{true}, Text{u" "},
-                         Year{4}},
+         locale::DatePattern{Weekday{true}, Text{u" "}, Day{2}, Text{u" "}, MonthName{true},
+                             Text{u" "}, Year{4}},
          u' '},
         {"%D and %F", Items("%D", "%R"), kMorning, u"03.05.12.09.05.07.jpeg",
          locale::DatePattern{Month{2}, Text{u"/"}, Day{2}, Text{u"/"}, YearOfCentury{2}}, u'/'},

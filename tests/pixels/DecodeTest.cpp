@@ -10,8 +10,8 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "ui/pixels/Decode.h"
 #include "ui/Texts.h"
+#include "ui/pixels/Decode.h"
 
 namespace pixels {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "ui/pixels/TrayPixels.h"
 #include "ui/freedesktop/SessionBus.h"
+#include "ui/pixels/TrayPixels.h"
 
 namespace freedesktop {
 
@@ -143,7 +143,8 @@ const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
 };
 // clang-format on
 
-StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title, const std::vector<pixels::Pixels>& icons,
+StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title,
+                             const std::vector<pixels::Pixels>& icons,
                              std::function<void()> onActivate, std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),

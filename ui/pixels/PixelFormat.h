@@ -1,7 +1,7 @@
 #pragma once
 // A screen's pixel format and its rows turned into the rows of a BMP file: what a display server
-// hands out is not always what a file may hold (32-bit pixels with an undefined fourth byte, 5-6-5 pixels where
-// a plain 16-bit BMP is 5-5-5, colour masks in another order).
+// hands out is not always what a file may hold (32-bit pixels with an undefined fourth byte, 5-6-5
+// pixels where a plain 16-bit BMP is 5-5-5, colour masks in another order).
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -67,8 +67,8 @@ std::vector<std::uint8_t> NetworkOrderArgb(const Pixels& picture) {
 
 Pixels FitIcon(const std::vector<Pixels>& sizes, int width, int height) {
     Pixels fitted{width, height,
-                      std::vector<std::uint32_t>(static_cast<std::size_t>(std::max(width, 0)) *
-                                                 static_cast<std::size_t>(std::max(height, 0)))};
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(std::max(width, 0)) *
+                                             static_cast<std::size_t>(std::max(height, 0)))};
     if (sizes.empty() || width <= 0 || height <= 0) return fitted;
     const auto big_enough = std::find_if(sizes.begin(), sizes.end(), [&](const Pixels& p) {
         return p.width >= width && p.height >= height;

@@ -63,7 +63,7 @@ Image::Image(std::u16string_view resourceName, const LayoutScale& scale)
     UINT width = 0, height = 0;
     Check(pixels.get()->GetSize(&width, &height), resourceName);
     pixels::Pixels decoded{static_cast<int>(width), static_cast<int>(height),
-                   std::vector<std::uint32_t>(std::size_t{width} * height)};
+                           std::vector<std::uint32_t>(std::size_t{width} * height)};
     Check(pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4,
                                    reinterpret_cast<BYTE*>(decoded.argb.data())),
           resourceName);

@@ -10,9 +10,9 @@
 
 #include "base/Error.h"
 #include "ui/Application.h"
-#include "ui/pixels/Decode.h"
 #include "ui/FormIcon.h"
 #include "ui/Screen.h"
+#include "ui/pixels/Decode.h"
 #include "ui/x11/Native.h"
 
 namespace ui {

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "base/Error.h"
-#include "ui/pixels/Decode.h"
 #include "ui/PictureScale.h"
+#include "ui/pixels/Decode.h"
+#include "ui/pixels/PixelFormat.h"
 #include "ui/pixels/TrayPixels.h"
 #include "ui/x11/Native.h"
-#include "ui/pixels/PixelFormat.h"
 
 namespace ui {
 

@@ -149,7 +149,8 @@ void StretchPicture(const pixels::Pixels& picture, base::Bounds from, XImage& ta
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
                         base::Bounds box, XImage& target, base::Bounds destination) {
-    const pixels::Pixels picture = pixels::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
+    const pixels::Pixels picture =
+        pixels::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }

@@ -4,8 +4,8 @@
 
 #include "base/Text.h"
 #include "ui/Application.h"
-#include "ui/pixels/Decode.h"
 #include "ui/freedesktop/StatusNotifierItem.h"
+#include "ui/pixels/Decode.h"
 #include "ui/x11/XEmbedIcon.h"
 
 namespace ui {
