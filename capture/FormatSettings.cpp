@@ -27,14 +27,14 @@ std::array<std::u16string, N> NamesOr(const std::array<std::optional<std::u16str
     return names;
 }
 
-ui::DatePattern FallbackDate() {
-    using namespace ui::date;
+locale::DatePattern FallbackDate() {
+    using namespace locale::date;
     return {Month{1}, Separator{}, Day{1}, Separator{}, YearOfCentury{2}};
 }
 
 }  // namespace
 
-FormatSettings FormatSettingsFrom(const ui::LocaleValues& values) {
+FormatSettings FormatSettingsFrom(const locale::LocaleValues& values) {
     FormatSettings settings;
     settings.shortDatePattern = values.shortDate ? *values.shortDate : FallbackDate();
     settings.dateSeparator = values.dateSeparator.value_or(u'/');

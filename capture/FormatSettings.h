@@ -5,12 +5,12 @@
 #include <array>
 #include <string>
 
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
 namespace capture {
 
 struct FormatSettings {
-    ui::DatePattern shortDatePattern;
+    locale::DatePattern shortDatePattern;
     char16_t dateSeparator;  // what a separator in the pattern stands for
     bool hourLeadingZero;
     bool twelveHour;
@@ -22,6 +22,6 @@ struct FormatSettings {
 
 // Never fails: every unreadable item gets a fixed fallback (month/day/two-digit year, '/', no
 // leading zero, 12-hour clock with "am"/"pm" after the time, English names).
-FormatSettings FormatSettingsFrom(const ui::LocaleValues& values);
+FormatSettings FormatSettingsFrom(const locale::LocaleValues& values);
 
 }  // namespace capture

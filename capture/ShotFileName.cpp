@@ -48,35 +48,35 @@ struct DateWriter {
     const base::ClockReading& clock;
     const FormatSettings& settings;
 
-    std::u16string operator()(const ui::date::Day& day) const {
+    std::u16string operator()(const locale::date::Day& day) const {
         return Digits(clock.day, day.digits);
     }
-    std::u16string operator()(const ui::date::Weekday& weekday) const {
+    std::u16string operator()(const locale::date::Weekday& weekday) const {
         return NameAt(weekday.full ? settings.longDayNames : settings.shortDayNames,
                       DayOfWeek(clock.year, clock.month, clock.day));
     }
-    std::u16string operator()(const ui::date::Month& month) const {
+    std::u16string operator()(const locale::date::Month& month) const {
         return Digits(clock.month, month.digits);
     }
-    std::u16string operator()(const ui::date::MonthName& name) const {
+    std::u16string operator()(const locale::date::MonthName& name) const {
         return NameAt(name.full ? settings.longMonthNames : settings.shortMonthNames,
                       clock.month - 1);
     }
-    std::u16string operator()(const ui::date::YearOfCentury& year) const {
+    std::u16string operator()(const locale::date::YearOfCentury& year) const {
         return Digits(clock.year % 100, year.digits);
     }
-    std::u16string operator()(const ui::date::Year& year) const {
+    std::u16string operator()(const locale::date::Year& year) const {
         return Digits(clock.year, year.digits);
     }
-    std::u16string operator()(const ui::date::Separator&) const {
+    std::u16string operator()(const locale::date::Separator&) const {
         return std::u16string(1, settings.dateSeparator);
     }
-    std::u16string operator()(const ui::date::Text& text) const { return text.text; }
+    std::u16string operator()(const locale::date::Text& text) const { return text.text; }
 };
 
 std::u16string FormatDate(const base::ClockReading& clock, const FormatSettings& settings) {
     std::u16string out;
-    for (const ui::DateElement& element : settings.shortDatePattern) {
+    for (const locale::DateElement& element : settings.shortDatePattern) {
         out += std::visit(DateWriter{clock, settings}, element);
     }
     return out;

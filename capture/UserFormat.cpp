@@ -1,14 +1,15 @@
 #include "capture/UserFormat.h"
 
 #include "ui/Application.h"
-#include "ui/Locale.h"
+#include "ui/locale/Locale.h"
 
 namespace capture {
 
 const FormatSettings& UserFormat() {
     static FormatSettings current = [] {
-        ui::App().AddSettingsListener([] { current = FormatSettingsFrom(ui::ReadLocaleValues()); });
-        return FormatSettingsFrom(ui::ReadLocaleValues());
+        ui::App().AddSettingsListener(
+            [] { current = FormatSettingsFrom(locale::ReadLocaleValues()); });
+        return FormatSettingsFrom(locale::ReadLocaleValues());
     }();
     return current;
 }

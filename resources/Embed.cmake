@@ -1,4 +1,4 @@
-# Writes a C++ source that holds the bytes of files and defines ui::ResourceBytes over them:
+# Writes a C++ source that holds the bytes of files and defines pixels::ResourceBytes over them:
 #   cmake -DOUTPUT=Embedded.cpp -P Embed.cmake NAME file NAME file…
 # Linux executables have no resource section, so the pictures travel as constant arrays.
 
@@ -47,7 +47,7 @@ file(WRITE "${OUTPUT}" "// Made by resources/Embed.cmake from the files named be
 #include <span>
 #include <string_view>
 
-#include \"ui/Decode.h\"
+#include \"ui/pixels/Decode.h\"
 
 namespace {
 
@@ -62,7 +62,7 @@ ${entries}};
 
 }  // namespace
 
-namespace ui {
+namespace pixels {
 
 std::span<const std::byte> ResourceBytes(std::string_view name) {
     const auto found = std::find_if(std::begin(entries), std::end(entries),
@@ -71,5 +71,5 @@ std::span<const std::byte> ResourceBytes(std::string_view name) {
     return std::as_bytes(std::span(found->bytes, found->size));
 }
 
-}  // namespace ui
+}  // namespace pixels
 ")

@@ -37,7 +37,7 @@ std::uint64_t Channel(std::uint32_t pixel, int shift) noexcept { return (pixel >
 
 }  // namespace
 
-Pixels ScalePicture(const Pixels& source, const LayoutScale& scale) {
+pixels::Pixels ScalePicture(const pixels::Pixels& source, const LayoutScale& scale) {
     if (scale.IsDesign() || source.width <= 0 || source.height <= 0) return source;
     const int width = scale(source.width), height = scale(source.height);
     if (width <= 0 || height <= 0) return {};
@@ -45,9 +45,9 @@ Pixels ScalePicture(const Pixels& source, const LayoutScale& scale) {
     const std::vector<Cover> columns = Covers(source.width, width, numerator, denominator);
     const std::vector<Cover> rows = Covers(source.height, height, numerator, denominator);
 
-    Pixels scaled{width, height,
-                  std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
-                                             static_cast<std::size_t>(height))};
+    pixels::Pixels scaled{width, height,
+                          std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
+                                                     static_cast<std::size_t>(height))};
     const auto at = [&](int x, int y) {
         return source.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) +
                            static_cast<std::size_t>(x)];

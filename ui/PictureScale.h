@@ -1,8 +1,8 @@
 #pragma once
 // A layout's picture at the layout's scale, so that it keeps its size beside the scaled texts and
 // fills its scaled box as it filled the designed one.
-#include "ui/Decode.h"
 #include "ui/LayoutScale.h"
+#include "ui/pixels/Pixels.h"
 
 namespace ui {
 
@@ -11,6 +11,6 @@ namespace ui {
 // at a whole factor that repeats every pixel (no edge softens), at any other only the pixels
 // across an edge mix, and no colour leaves the range of its neighbours, so a solid picture stays
 // solid. Transparent pixels lend no colour.
-Pixels ScalePicture(const Pixels& source, const LayoutScale& scale);
+pixels::Pixels ScalePicture(const pixels::Pixels& source, const LayoutScale& scale);
 
 }  // namespace ui

@@ -96,10 +96,10 @@ public:
         for (std::int32_t i = 0; i < count; ++i) {
             const int y = image_->height - 1 - (firstRowFromBottom + i);
             std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
-            x11::ToDibRow(format_,
-                          reinterpret_cast<const std::byte*>(image_->data) +
-                              static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
-                          image_->width, to);
+            pixels::ToDibRow(format_,
+                             reinterpret_cast<const std::byte*>(image_->data) +
+                                 static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line,
+                             image_->width, to);
         }
     }
 
@@ -107,7 +107,7 @@ private:
     Display* display_;
     XShmSegmentInfo segment_{};
     XImage* image_ = nullptr;
-    x11::PixelFormat format_;
+    pixels::PixelFormat format_;
     capture::BandBuffer band_;
 };
 
@@ -123,13 +123,13 @@ double RowConversion(int width, int height, int rounds) {
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::byte>(i * 131);
     const std::size_t bandRows = std::max<std::size_t>(1, capture::kBandBytes / row);
     std::vector<std::byte> band(bandRows * row);
-    const x11::PixelFormat format;
+    const pixels::PixelFormat format;
     std::vector<double> times;
     for (int round = -1; round < rounds; ++round) {
         const double ms = bench::Milliseconds([&] {
             for (int y = 0; y < height; ++y) {
-                x11::ToDibRow(format, frame.data() + static_cast<std::size_t>(y) * row, width,
-                              band.data() + static_cast<std::size_t>(y) % bandRows * row);
+                pixels::ToDibRow(format, frame.data() + static_cast<std::size_t>(y) * row, width,
+                                 band.data() + static_cast<std::size_t>(y) % bandRows * row);
             }
         });
         if (round >= 0) times.push_back(ms);

@@ -7,16 +7,16 @@
 namespace capture {
 namespace {
 
-using namespace ui::date;
+using namespace locale::date;
 
 // Month/day/two-digit year.
-const ui::DatePattern kFallbackDate = {Month{1}, Separator{}, Day{1}, Separator{},
-                                       YearOfCentury{2}};
-const ui::DatePattern kRussianDate = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
+const locale::DatePattern kFallbackDate = {Month{1}, Separator{}, Day{1}, Separator{},
+                                           YearOfCentury{2}};
+const locale::DatePattern kRussianDate = {Day{2}, Text{u"."}, Month{2}, Text{u"."}, Year{4}};
 
 // Everything readable, with values that differ from every fallback.
-ui::LocaleValues Readable() {
-    ui::LocaleValues values;
+locale::LocaleValues Readable() {
+    locale::LocaleValues values;
     values.shortDate = kRussianDate;
     values.dateSeparator = u'.';
     values.hourLeadingZero = true;
@@ -36,7 +36,7 @@ ui::LocaleValues Readable() {
 }
 
 TEST(FormatSettingsFrom, TakesEveryReadableItem) {
-    const ui::LocaleValues values = Readable();
+    const locale::LocaleValues values = Readable();
     const FormatSettings settings = FormatSettingsFrom(values);
     EXPECT_EQ(settings.shortDatePattern, kRussianDate);
     EXPECT_EQ(settings.dateSeparator, u'.');
@@ -57,44 +57,46 @@ TEST(FormatSettingsFrom, TakesEveryReadableItem) {
 
 struct FallbackCase {
     const char* what;
-    std::function<void(ui::LocaleValues&)> change;
+    std::function<void(locale::LocaleValues&)> change;
     std::function<void(const FormatSettings&)> check;
 };
 
 TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
     const FallbackCase cases[] = {
-        {"short date unreadable", [](ui::LocaleValues& v) { v.shortDate.reset(); },
+        {"short date unreadable", [](locale::LocaleValues& v) { v.shortDate.reset(); },
          [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, kFallbackDate); }},
-        {"short date empty but readable", [](ui::LocaleValues& v) { v.shortDate.emplace(); },
-         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, ui::DatePattern{}); }},
-        {"date separator unreadable", [](ui::LocaleValues& v) { v.dateSeparator.reset(); },
+        {"short date empty but readable", [](locale::LocaleValues& v) { v.shortDate.emplace(); },
+         [](const FormatSettings& s) { EXPECT_EQ(s.shortDatePattern, locale::DatePattern{}); }},
+        {"date separator unreadable", [](locale::LocaleValues& v) { v.dateSeparator.reset(); },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'/'); }},
-        {"date separator of one character", [](ui::LocaleValues& v) { v.dateSeparator = u'-'; },
+        {"date separator of one character", [](locale::LocaleValues& v) { v.dateSeparator = u'-'; },
          [](const FormatSettings& s) { EXPECT_EQ(s.dateSeparator, u'-'); }},
-        {"leading zero unreadable", [](ui::LocaleValues& v) { v.hourLeadingZero.reset(); },
+        {"leading zero unreadable", [](locale::LocaleValues& v) { v.hourLeadingZero.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"leading zero off", [](ui::LocaleValues& v) { v.hourLeadingZero = false; },
+        {"leading zero off", [](locale::LocaleValues& v) { v.hourLeadingZero = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.hourLeadingZero); }},
-        {"time format unreadable means 12-hour", [](ui::LocaleValues& v) { v.twelveHour.reset(); },
+        {"time format unreadable means 12-hour",
+         [](locale::LocaleValues& v) { v.twelveHour.reset(); },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"12-hour clock", [](ui::LocaleValues& v) { v.twelveHour = true; },
+        {"12-hour clock", [](locale::LocaleValues& v) { v.twelveHour = true; },
          [](const FormatSettings& s) { EXPECT_TRUE(s.twelveHour); }},
-        {"mark position unreadable means after", [](ui::LocaleValues& v) { v.markerFirst.reset(); },
+        {"mark position unreadable means after",
+         [](locale::LocaleValues& v) { v.markerFirst.reset(); },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
-        {"marker after the time", [](ui::LocaleValues& v) { v.markerFirst = false; },
+        {"marker after the time", [](locale::LocaleValues& v) { v.markerFirst = false; },
          [](const FormatSettings& s) { EXPECT_FALSE(s.markerFirst); }},
-        {"morning unreadable", [](ui::LocaleValues& v) { v.morning.reset(); },
+        {"morning unreadable", [](locale::LocaleValues& v) { v.morning.reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.morning, u"am");
              EXPECT_EQ(s.afternoon, u"вечера");
          }},
-        {"afternoon unreadable", [](ui::LocaleValues& v) { v.afternoon.reset(); },
+        {"afternoon unreadable", [](locale::LocaleValues& v) { v.afternoon.reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.morning, u"утра");
              EXPECT_EQ(s.afternoon, u"pm");
          }},
         {"empty markers stay empty",
-         [](ui::LocaleValues& v) {
+         [](locale::LocaleValues& v) {
              v.morning = u"";
              v.afternoon = u"";
          },
@@ -103,23 +105,24 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
              EXPECT_EQ(s.afternoon, u"");
          }},
         {"one short month name unreadable",
-         [](ui::LocaleValues& v) { v.shortMonthNames[0].reset(); },
+         [](locale::LocaleValues& v) { v.shortMonthNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortMonthNames[0], u"Jan");
              EXPECT_EQ(s.shortMonthNames[1], u"мb");
          }},
         {"one long month name unreadable",
-         [](ui::LocaleValues& v) { v.longMonthNames[11].reset(); },
+         [](locale::LocaleValues& v) { v.longMonthNames[11].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.longMonthNames[11], u"December");
              EXPECT_EQ(s.longMonthNames[10], u"месяцk");
          }},
-        {"one short day name unreadable", [](ui::LocaleValues& v) { v.shortDayNames[0].reset(); },
+        {"one short day name unreadable",
+         [](locale::LocaleValues& v) { v.shortDayNames[0].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.shortDayNames[0], u"Sun");
              EXPECT_EQ(s.shortDayNames[6], u"дg");
          }},
-        {"one long day name unreadable", [](ui::LocaleValues& v) { v.longDayNames[6].reset(); },
+        {"one long day name unreadable", [](locale::LocaleValues& v) { v.longDayNames[6].reset(); },
          [](const FormatSettings& s) {
              EXPECT_EQ(s.longDayNames[6], u"Saturday");
              EXPECT_EQ(s.longDayNames[0], u"деньa");
@@ -127,14 +130,14 @@ TEST(FormatSettingsFrom, FallsBackForEachUnreadableItem) {
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ui::LocaleValues values = Readable();
+        locale::LocaleValues values = Readable();
         c.change(values);
         c.check(FormatSettingsFrom(values));
     }
 }
 
 TEST(FormatSettingsFrom, NothingReadableGivesTheEnglishDefaults) {
-    const FormatSettings s = FormatSettingsFrom(ui::LocaleValues{});
+    const FormatSettings s = FormatSettingsFrom(locale::LocaleValues{});
     EXPECT_EQ(s.shortDatePattern, kFallbackDate);
     EXPECT_EQ(s.dateSeparator, u'/');
     EXPECT_FALSE(s.hourLeadingZero);

@@ -9,7 +9,7 @@
 namespace capture {
 namespace {
 
-using namespace ui::date;
+using namespace locale::date;
 
 constexpr int kAnyMillisecond = 987;  // never element of the name
 
@@ -138,7 +138,7 @@ TEST(ShotFileName, WritesTheLocaleDateAndTheTimeWithDots) {
 
 struct DateCase {
     const char* what;
-    ui::DatePattern pattern;
+    locale::DatePattern pattern;
     int year, month, day;
     std::u16string expectedDate;
 };

@@ -21,8 +21,8 @@
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "ui/Locale.h"
-#include "ui/win32/DatePicture.h"
+#include "ui/locale/DatePicture.h"
+#include "ui/locale/Locale.h"
 
 namespace {
 
@@ -52,11 +52,12 @@ std::optional<bool> On(const std::optional<std::u16string>& item) {
     return *item != u"0";
 }
 
-ui::LocaleValues Values(FuzzedDataProvider& input) {
-    ui::LocaleValues values;
-    if (const auto picture = Item(input, false)) values.shortDate = ui::DatePatternFrom(*picture);
+locale::LocaleValues Values(FuzzedDataProvider& input) {
+    locale::LocaleValues values;
+    if (const auto picture = Item(input, false))
+        values.shortDate = locale::DatePatternFrom(*picture);
     if (const auto separator = Item(input, false)) {
-        values.dateSeparator = ui::DateSeparatorFrom(*separator);
+        values.dateSeparator = locale::DateSeparatorFrom(*separator);
     }
     values.hourLeadingZero = On(Item(input, true));
     if (const auto twentyFourHour = On(Item(input, true))) values.twelveHour = !*twentyFourHour;
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the name ends with the whole time and \".jpeg\"");
 
     capture::FormatSettings dayOnly = settings;
-    dayOnly.shortDatePattern = ui::DatePatternFrom(u"dddd");
+    dayOnly.shortDatePattern = locale::DatePatternFrom(u"dddd");
     dayOnly.longDayNames = {u"0", u"1", u"2", u"3", u"4", u"5", u"6"};
     fuzz::Require(capture::ShotFileName(reading, dayOnly).front() == u'0' + Weekday(reading),
                   "the day name is the reading's weekday");

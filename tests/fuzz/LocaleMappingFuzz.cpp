@@ -20,7 +20,7 @@
 #include "capture/FormatSettings.h"
 #include "capture/ShotFileName.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "ui/posix/LocaleMapping.h"
+#include "ui/locale/LocaleMapping.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ namespace {
 // Far longer than any locale's item; a longer one only slows the search.
 constexpr std::size_t kMaxItem = 256;
 
-ui::LocaleTimeItems ItemsFrom(std::string_view input) {
+locale::LocaleTimeItems ItemsFrom(std::string_view input) {
     std::vector<std::string> fields;
     while (!input.empty() && fields.size() < 5 + 12 + 12 + 7 + 7) {
         const std::size_t end = std::min(input.find('\0'), input.size());
@@ -40,7 +40,7 @@ ui::LocaleTimeItems ItemsFrom(std::string_view input) {
         input.remove_prefix(std::min(end + 1, input.size()));
     }
     fields.resize(5 + 12 + 12 + 7 + 7);
-    ui::LocaleTimeItems items;
+    locale::LocaleTimeItems items;
     auto next = fields.begin();
     for (std::string* item : {&items.dateFormat, &items.timeFormat, &items.twelveHourFormat,
                               &items.morning, &items.afternoon}) {
@@ -142,13 +142,13 @@ constexpr base::ClockReading kClocks[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ui::LocaleTimeItems items =
+    const locale::LocaleTimeItems items =
         ItemsFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-    const ui::LocaleValues values = ui::LocaleValuesFrom(items);
+    const locale::LocaleValues values = locale::LocaleValuesFrom(items);
     const capture::FormatSettings settings = capture::FormatSettingsFrom(values);
 
     // The same pattern with the C locale's names, to be compared with strftime's.
-    ui::LocaleValues plain = values;
+    locale::LocaleValues plain = values;
     for (auto* names : {&plain.shortMonthNames, &plain.longMonthNames}) names->fill(std::nullopt);
     for (auto* names : {&plain.shortDayNames, &plain.longDayNames}) names->fill(std::nullopt);
     const capture::FormatSettings plainSettings = capture::FormatSettingsFrom(plain);

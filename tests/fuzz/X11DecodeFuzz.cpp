@@ -6,15 +6,15 @@
 
 #include "base/Error.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "ui/Decode.h"
+#include "ui/pixels/Decode.h"
 
 namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bytes = std::as_bytes(std::span(data, size));
-    ui::Pixels pixels;
+    pixels::Pixels pixels;
     try {
-        pixels = ui::DecodePicture(bytes, u"проба");
+        pixels = pixels::DecodePicture(bytes, u"проба");
     } catch (const base::Error&) {
         return 0;  // refused; anything else thrown escapes and is a finding
     }

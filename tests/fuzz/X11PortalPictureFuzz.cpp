@@ -20,7 +20,7 @@ namespace {
 
 using x11::Surface;
 
-constexpr x11::PixelFormat kFormats[] = {
+constexpr pixels::PixelFormat kFormats[] = {
     {32, 0xFF0000, 0xFF00, 0xFF, false},
     {24, 0xFF0000, 0xFF00, 0xFF, true},
     {16, 0xF800, 0x07E0, 0x001F, false},
@@ -37,7 +37,7 @@ constexpr int kSurfaceWidth = 30, kSurfaceHeight = 23;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto png = std::as_bytes(std::span(data, size));
     // Each input on one pixel format, chosen by its size so that every format is tried.
-    const x11::PixelFormat format = kFormats[size % std::size(kFormats)];
+    const pixels::PixelFormat format = kFormats[size % std::size(kFormats)];
     Surface surface(kSurfaceWidth, kSurfaceHeight, format);
     try {
         x11::PlacePortalPicture(png, kLayout, kLayout.monitor, surface.image, kDestination);

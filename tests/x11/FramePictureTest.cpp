@@ -61,23 +61,13 @@ constexpr std::uint32_t kUntouchedPixel = kUntouched << 16 | kUntouched << 8 | k
 TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
     const struct {
         const char* name;
-        PixelFormat format;
-    } surfaces[] = {
-        {"32 bits", kPlain32},
-        {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
-        {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
-        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
-        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
-    };
-    const struct {
-        const char* name;
         std::uint32_t format;
     } frames[] = {{"XRGB8888", shm::kXrgb8888},
                   {"ARGB8888", shm::kArgb8888},
                   {"XBGR8888", shm::kXbgr8888},
                   {"RGB888", shm::kRgb888},
                   {"BGR888", shm::kBgr888}};
-    for (const auto& s : surfaces) {
+    for (const auto& s : kSurfaceFormats) {
         for (const auto& f : frames) {
             for (const bool inverted : {false, true}) {
                 SCOPED_TRACE(std::string(s.name) + ", " + f.name +

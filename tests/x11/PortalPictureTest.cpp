@@ -56,20 +56,10 @@ Bytes WritePng(int width, int height, bool alpha, const Colour& colour) {
 }
 
 TEST(PortalPicture, AnRgbPngOfTheScreenLandsInEveryPixelFormat) {
-    const struct {
-        const char* name;
-        PixelFormat format;
-    } formats[] = {
-        {"32 bits", kPlain32},
-        {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
-        {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
-        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
-        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
-    };
     // An odd width: rows of 24- and 16-bit pixels end in padding.
     const Bytes png = WritePng(5, 3, false, Pattern);
     const ScreenLayout layout{5, 3, {0, 0, 5, 3}};
-    for (const auto& f : formats) {
+    for (const auto& f : kSurfaceFormats) {
         SCOPED_TRACE(f.name);
         Surface surface(5, 3, f.format);
         PlacePortalPicture(png, layout, {0, 0, 5, 3}, surface.image, {0, 0, 5, 3});
@@ -204,7 +194,7 @@ TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {
 TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
     // Opaque, half, barely and not at all.
     const std::uint32_t alphas[] = {0xFF, 0x80, 0x01, 0x00};
-    ui::Pixels picture{6, 4, {}};
+    pixels::Pixels picture{6, 4, {}};
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             picture.argb.push_back((Pattern(x, y) & 0xFFFFFF) | alphas[(x + y) % 4] << 24);
@@ -220,17 +210,7 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
         {"stretched wider and taller", {0, 0, 3, 2}, {0, 0, 7, 5}},
         {"shrunk, one way only", {0, 0, 6, 4}, {1, 0, 4, 4}},
     };
-    const struct {
-        const char* name;
-        PixelFormat format;
-    } formats[] = {
-        {"32 bits", kPlain32},
-        {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
-        {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
-        {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
-        {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
-    };
-    for (const auto& f : formats) {
+    for (const auto& f : kSurfaceFormats) {
         for (const auto& b : boxes) {
             SCOPED_TRACE(std::string(f.name) + ", " + b.name);
             Surface surface(7, 5, f.format), expected(7, 5, f.format);

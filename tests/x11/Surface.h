@@ -16,11 +16,24 @@ using Colour = std::function<std::uint32_t(int x, int y)>;  // 0xRRGGBB
 
 constexpr std::uint32_t kUntouched = 0xEE;  // every byte a test's surface starts with
 
-constexpr PixelFormat kPlain32{32, 0xFF0000, 0xFF00, 0xFF, false};
+constexpr pixels::PixelFormat kPlain32{32, 0xFF0000, 0xFF00, 0xFF, false};
+
+// The formats of the surfaces the tests lay pictures onto: what X servers hand out.
+struct NamedFormat {
+    const char* name;
+    pixels::PixelFormat format;
+};
+inline constexpr NamedFormat kSurfaceFormats[] = {
+    {"32 bits", kPlain32},
+    {"32 bits, red and blue swapped", {32, 0xFF, 0xFF00, 0xFF0000, false}},
+    {"32 bits, most significant byte first", {32, 0xFF0000, 0xFF00, 0xFF, true}},
+    {"24 bits", {24, 0xFF0000, 0xFF00, 0xFF, false}},
+    {"16 bits 5-6-5", {16, 0xF800, 0x07E0, 0x001F, false}},
+};
 
 // A surface as X lays out a ZPixmap image: rows padded to 32 bits, every byte preset.
 struct Surface {
-    Surface(int width, int height, PixelFormat format) {
+    Surface(int width, int height, pixels::PixelFormat format) {
         const int bytesPerLine = (width * format.bitsPerPixel + 31) / 32 * 4;
         data.assign(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height),
                     static_cast<char>(kUntouched));
@@ -38,7 +51,7 @@ struct Surface {
 
     // The pixel as 0xRRGGBB, read the way the BMP file is written.
     std::uint32_t Rgb(int x, int y) const {
-        const PixelFormat format = FormatOf(image);
+        const pixels::PixelFormat format = FormatOf(image);
         std::vector<std::byte> row(static_cast<std::size_t>(image.width) * 4);
         ToDibRow(format,
                  reinterpret_cast<const std::byte*>(data.data()) +

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "ui/TrayPixels.h"
 #include "ui/freedesktop/SessionBus.h"
+#include "ui/pixels/TrayPixels.h"
 
 namespace freedesktop {
 
 struct StatusNotifierItem::Bus {
-    Bus(sd_bus* bus, std::string title, const std::vector<ui::Pixels>& icons,
+    Bus(sd_bus* bus, std::string title, const std::vector<pixels::Pixels>& icons,
         std::function<void()> onActivate, std::function<void()> onPanelChanged);
     ~Bus();
 
@@ -143,14 +143,15 @@ const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
 };
 // clang-format on
 
-StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title, const std::vector<ui::Pixels>& icons,
+StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title,
+                             const std::vector<pixels::Pixels>& icons,
                              std::function<void()> onActivate, std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
       onPanelChanged_(std::move(onPanelChanged)) {
-    for (const ui::Pixels& icon : icons) {
-        pixmaps_.push_back({icon.width, icon.height, ui::NetworkOrderArgb(icon)});
+    for (const pixels::Pixels& icon : icons) {
+        pixmaps_.push_back({icon.width, icon.height, pixels::NetworkOrderArgb(icon)});
     }
     // The match goes to the bus before the question: a watcher that comes or goes in between
     // is seen either way, and the answers arrive in order.
@@ -358,7 +359,7 @@ int StatusNotifierItem::Bus::AppendPixmaps(sd_bus_message* reply) const {
 }
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::OnSessionBus(
-    std::string title, const std::vector<ui::Pixels>& icons, std::function<void()> onActivate,
+    std::string title, const std::vector<pixels::Pixels>& icons, std::function<void()> onActivate,
     std::function<void()> onPanelChanged) {
     sd_bus* bus = SessionBus();
     if (!bus) return nullptr;

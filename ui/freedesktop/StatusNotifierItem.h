@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Decode.h"
+#include "ui/pixels/Pixels.h"
 
 namespace freedesktop {
 
@@ -16,10 +16,9 @@ public:
     // onActivate: a left click on the item. onPanelChanged: a watcher or a panel came or went
     // (or the bus and the watcher answered whether one is there). Without a session bus there
     // is no item: nullptr.
-    static std::unique_ptr<StatusNotifierItem> OnSessionBus(std::string title,
-                                                            const std::vector<ui::Pixels>& icons,
-                                                            std::function<void()> onActivate,
-                                                            std::function<void()> onPanelChanged);
+    static std::unique_ptr<StatusNotifierItem> OnSessionBus(
+        std::string title, const std::vector<pixels::Pixels>& icons,
+        std::function<void()> onActivate, std::function<void()> onPanelChanged);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;

@@ -62,14 +62,14 @@ Image::Image(std::u16string_view resourceName, const LayoutScale& scale)
           resourceName);
     UINT width = 0, height = 0;
     Check(pixels.get()->GetSize(&width, &height), resourceName);
-    Pixels decoded{static_cast<int>(width), static_cast<int>(height),
-                   std::vector<std::uint32_t>(std::size_t{width} * height)};
+    pixels::Pixels decoded{static_cast<int>(width), static_cast<int>(height),
+                           std::vector<std::uint32_t>(std::size_t{width} * height)};
     Check(pixels.get()->CopyPixels(nullptr, width * 4, width * height * 4,
                                    reinterpret_cast<BYTE*>(decoded.argb.data())),
           resourceName);
     // Blue, green, red and a byte WIC leaves undefined: the pictures are opaque.
     for (std::uint32_t& pixel : decoded.argb) pixel |= 0xFF000000u;
-    const Pixels scaled = ScalePicture(decoded, scale);
+    const pixels::Pixels scaled = ScalePicture(decoded, scale);
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);

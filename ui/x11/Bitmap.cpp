@@ -105,11 +105,11 @@ namespace ui {
 
 Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
     native_->image.emplace(width, height);
-    const x11::PixelFormat format = x11::FormatOf(native_->image->Image());
-    if (!x11::Supported(format)) {
+    const pixels::PixelFormat format = x11::FormatOf(native_->image->Image());
+    if (!pixels::Supported(format)) {
         throw base::Error(base::Failure::ShotDepthUnsupported);
     }
-    native_->bitsPerPixel = x11::DibBitsPerPixel(format);
+    native_->bitsPerPixel = pixels::DibBitsPerPixel(format);
 }
 
 Bitmap::~Bitmap() = default;
@@ -131,7 +131,7 @@ std::vector<std::byte> Bitmap::ColourTable() const { return {}; }  // true colou
 void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
                       std::span<std::byte> into) const {
     const XImage& image = native_->image->Image();
-    const x11::PixelFormat format = x11::FormatOf(image);
+    const pixels::PixelFormat format = x11::FormatOf(image);
     const std::size_t row =
         ((static_cast<std::size_t>(image.width) * native_->bitsPerPixel + 31) / 32) * 4;
     if (firstFromBottom < 0 || count < 0 || firstFromBottom + count > image.height ||
@@ -143,7 +143,7 @@ void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
         const auto* from = reinterpret_cast<const std::byte*>(image.data) +
                            static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
         std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
-        x11::ToDibRow(format, from, image.width, to);
+        pixels::ToDibRow(format, from, image.width, to);
         // Padding as zeros, as Windows gives it.
         const std::size_t used =
             static_cast<std::size_t>(image.width) * (native_->bitsPerPixel / 8);

@@ -10,9 +10,9 @@
 
 #include "base/Error.h"
 #include "ui/Application.h"
-#include "ui/Decode.h"
 #include "ui/FormIcon.h"
 #include "ui/Screen.h"
+#include "ui/pixels/Decode.h"
 #include "ui/x11/Native.h"
 
 namespace ui {
@@ -29,7 +29,7 @@ void SetIcon(::Window window, std::string_view name) {
     auto found = cache.find(name);
     if (found == cache.end()) {
         std::vector<long> data;
-        for (const Pixels& picture : IconPictures(name)) {
+        for (const pixels::Pixels& picture : pixels::IconPictures(name)) {
             data.push_back(picture.width);
             data.push_back(picture.height);
             data.insert(data.end(), picture.argb.begin(), picture.argb.end());

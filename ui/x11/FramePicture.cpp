@@ -16,7 +16,7 @@ int Scale(int value, int to, int from) {
 
 // Whether the frame's pixels are the target's as they stand: 32-bit B, G, R, x in memory.
 bool SameFormat(const wayland::FrameView& frame, const XImage& target) {
-    const PixelFormat format = FormatOf(target);
+    const pixels::PixelFormat format = FormatOf(target);
     const bool bgrx = format.bitsPerPixel == 32 && !format.mostSignificantFirst &&
                       format.redMask == 0xFF0000 && format.greenMask == 0xFF00 &&
                       format.blueMask == 0xFF;
@@ -64,7 +64,7 @@ void PlaceFrame(const wayland::FrameView& frame, XImage& target, base::Bounds de
         }
         return;
     }
-    const PixelFormat format = FormatOf(target);
+    const pixels::PixelFormat format = FormatOf(target);
     for (int y = y0; y < y1; ++y) {
         const int py = Scale(y - destination.top, picture.height, destination.height);
         std::byte* to = rows + static_cast<std::ptrdiff_t>(y) * target.bytes_per_line;

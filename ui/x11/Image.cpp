@@ -3,20 +3,20 @@
 #include <cstdlib>
 
 #include "base/Error.h"
-#include "ui/Decode.h"
 #include "ui/PictureScale.h"
-#include "ui/TrayPixels.h"
+#include "ui/pixels/Decode.h"
+#include "ui/pixels/PixelFormat.h"
+#include "ui/pixels/TrayPixels.h"
 #include "ui/x11/Native.h"
-#include "ui/x11/PixelFormat.h"
 
 namespace ui {
 
 namespace {
 
 // A picture in the screen's format, its transparent parts over black as the windows' background.
-x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
+x11::OwnedPixmap ToPixmap(const pixels::Pixels& picture) {
     const auto& x = x11::X();
-    const auto w = static_cast<unsigned>(pixels.width), h = static_cast<unsigned>(pixels.height);
+    const auto w = static_cast<unsigned>(picture.width), h = static_cast<unsigned>(picture.height);
     XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
                                  nullptr, w, h, 32, 0);
     if (!image) throw base::Error(base::Failure::NoMemoryForPicture);
@@ -26,14 +26,14 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
         XDestroyImage(image);
         throw base::Error(base::Failure::NoMemoryForPicture);
     }
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int xi = 0; xi < pixels.width; ++xi) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int xi = 0; xi < picture.width; ++xi) {
             const std::uint32_t argb =
-                pixels.argb[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(xi)];
-            const std::uint32_t rgb = Over(argb, 0);
-            const unsigned long pixel = x11::Place(rgb >> 16 & 0xFF, image->red_mask) |
-                                        x11::Place(rgb >> 8 & 0xFF, image->green_mask) |
-                                        x11::Place(rgb & 0xFF, image->blue_mask);
+                picture.argb[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(xi)];
+            const std::uint32_t rgb = pixels::Over(argb, 0);
+            const unsigned long pixel = pixels::Place(rgb >> 16 & 0xFF, image->red_mask) |
+                                        pixels::Place(rgb >> 8 & 0xFF, image->green_mask) |
+                                        pixels::Place(rgb & 0xFF, image->blue_mask);
             XPutPixel(image, xi, y, pixel);
         }
     }
@@ -48,12 +48,12 @@ x11::OwnedPixmap ToPixmap(const Pixels& pixels) {
 Image::Image(std::u16string_view resourceName, const LayoutScale& scale)
     : native_(std::make_unique<Native>()) {
     const std::string name = base::ToUtf8(resourceName);
-    const auto bytes = ResourceBytes(name);
+    const auto bytes = pixels::ResourceBytes(name);
     if (bytes.empty()) throw base::Error(base::Failure::NoPicture, {std::u16string(resourceName)});
-    const Pixels pixels = ScalePicture(DecodePicture(bytes, resourceName), scale);
-    native_->pixmap = ToPixmap(pixels);
-    width_ = pixels.width;
-    height_ = pixels.height;
+    const pixels::Pixels picture = ScalePicture(pixels::DecodePicture(bytes, resourceName), scale);
+    native_->pixmap = ToPixmap(picture);
+    width_ = picture.width;
+    height_ = picture.height;
 }
 
 Image::~Image() = default;

@@ -14,12 +14,12 @@
 #include "ui/Form.h"
 #include "ui/GraphicControl.h"
 #include "ui/Image.h"
-#include "ui/PressTiming.h"
 #include "ui/Timer.h"
 #include "ui/WindowedControl.h"
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Keyboard.h"
+#include "ui/x11/PressTiming.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
@@ -135,7 +135,7 @@ struct Form::Native final : x11::EventHandler, posix::Source {
         posix::Clock::time_point due;
     };
     std::vector<Scheduled> timers;
-    PressTiming presses;
+    x11::PressTiming presses;
     Cursor shownCursor = Cursor::Arrow;
     XIC input = nullptr;
 };

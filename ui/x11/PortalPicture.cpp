@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/Texts.h"
-#include "ui/TrayPixels.h"
+#include "ui/pixels/TrayPixels.h"
 #include "ui/x11/PixelFormat.h"
 
 namespace x11 {
@@ -25,7 +25,7 @@ int Scale(int value, int to, int from) {
 }
 
 std::uint32_t OverBlack(std::uint32_t argb) noexcept {
-    return argb >> 24 == 0xFF ? argb & 0xFFFFFF : ui::Over(argb, 0);  // most pixels are opaque
+    return argb >> 24 == 0xFF ? argb & 0xFFFFFF : pixels::Over(argb, 0);  // most pixels are opaque
 }
 
 // Desktops scale an output a few times at most, so the portal's picture is at most that many times
@@ -33,8 +33,8 @@ std::uint32_t OverBlack(std::uint32_t argb) noexcept {
 // claims more would still have its whole buffer allocated before its pixels run out.
 constexpr int kMostScale = 8;
 
-ui::PictureLimit LimitOf(const ScreenLayout& layout) {
-    const ui::PictureLimit most;
+pixels::PictureLimit LimitOf(const ScreenLayout& layout) {
+    const pixels::PictureLimit most;
     if (layout.rootWidth <= 0 || layout.rootHeight <= 0) return most;
     const long long side =
         static_cast<long long>(kMostScale) * std::max(layout.rootWidth, layout.rootHeight);
@@ -51,7 +51,7 @@ std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout) {
     // Deflate's stored blocks add 5 bytes in 65535, zlib 6, IDAT chunks of 1 KiB or more 12 in
     // 1024: all under 1/64 of the rows. 1 MiB more for the signature, IHDR, IEND and whatever
     // colour profile or text the desktop adds.
-    const ui::PictureLimit limit = LimitOf(layout);
+    const pixels::PictureLimit limit = LimitOf(layout);
     const auto rows =
         8 * static_cast<std::uint64_t>(limit.pixels) + static_cast<std::uint64_t>(limit.side);
     return rows + rows / 64 + (std::uint64_t{1} << 20);
@@ -94,12 +94,12 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
     return {0, 0, width, height};
 }
 
-void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target,
+void StretchPicture(const pixels::Pixels& picture, base::Bounds from, XImage& target,
                     base::Bounds destination) {
     if (from.width <= 0 || from.height <= 0 || destination.width <= 0 || destination.height <= 0) {
         return;
     }
-    const RgbWriter writer(FormatOf(target));
+    const pixels::RgbWriter writer(FormatOf(target));
     const auto bytes = static_cast<std::ptrdiff_t>(writer.Bytes());
     const int x0 = std::max(destination.left, 0);
     const int x1 = std::min(destination.left + destination.width, target.width);
@@ -149,7 +149,8 @@ void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
                         base::Bounds box, XImage& target, base::Bounds destination) {
-    const ui::Pixels picture = ui::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
+    const pixels::Pixels picture =
+        pixels::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "base/Geometry.h"
-#include "ui/Decode.h"
+#include "ui/pixels/Decode.h"
 
 namespace x11 {
 
@@ -34,7 +34,7 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
 
 // Nearest-pixel copy of the picture's `from` box onto the target's `destination` box, clipped to
 // the target, in the target's pixel format. Transparent parts show black, as an empty screen.
-void StretchPicture(const ui::Pixels& picture, base::Bounds from, XImage& target,
+void StretchPicture(const pixels::Pixels& picture, base::Bounds from, XImage& target,
                     base::Bounds destination);
 
 // The most bytes a PNG of the largest picture PlacePortalPicture accepts for this layout can take:

@@ -4,8 +4,8 @@
 
 #include "base/Text.h"
 #include "ui/Application.h"
-#include "ui/Decode.h"
 #include "ui/freedesktop/StatusNotifierItem.h"
+#include "ui/pixels/Decode.h"
 #include "ui/x11/XEmbedIcon.h"
 
 namespace ui {
@@ -13,7 +13,7 @@ namespace ui {
 // A status notifier item where a panel shows them, a window docked into the system tray
 // elsewhere; the choice is made again whenever a panel or a tray comes or goes.
 struct TrayIcon::Native {
-    Native(TrayIcon& owner, const std::vector<Pixels>& icons);
+    Native(TrayIcon& owner, const std::vector<pixels::Pixels>& icons);
     void Update();
 
     TrayIcon& icon;
@@ -21,7 +21,7 @@ struct TrayIcon::Native {
     x11::XEmbedIcon embedded;
 };
 
-TrayIcon::Native::Native(TrayIcon& owner, const std::vector<Pixels>& icons)
+TrayIcon::Native::Native(TrayIcon& owner, const std::vector<pixels::Pixels>& icons)
     : icon(owner),
       embedded(
           base::ToUtf8(App().Title()), icons, [this](MouseEvent event) { icon.OnMouse(event); },
@@ -49,7 +49,7 @@ void TrayIcon::Native::Update() {
     }
 }
 
-TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, IconPictures("MAINICON"))) {}
+TrayIcon::TrayIcon() : native_(std::make_unique<Native>(*this, pixels::IconPictures("MAINICON"))) {}
 
 TrayIcon::~TrayIcon() = default;
 

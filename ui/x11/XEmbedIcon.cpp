@@ -5,7 +5,7 @@
 
 #include <X11/Xatom.h>
 
-#include "ui/TrayPixels.h"
+#include "ui/pixels/TrayPixels.h"
 
 namespace x11 {
 
@@ -60,7 +60,7 @@ using OwnedImage = base::Owned<XImage*, DestroyImage>;
 
 void XEmbedIcon::FreeColormap(Colormap colormap) noexcept { XFreeColormap(X().display, colormap); }
 
-XEmbedIcon::XEmbedIcon(std::string title, std::vector<ui::Pixels> icons,
+XEmbedIcon::XEmbedIcon(std::string title, std::vector<pixels::Pixels> icons,
                        std::function<void(ui::MouseEvent)> onMouse,
                        std::function<void()> onTrayChanged)
     : title_(std::move(title)),
@@ -226,7 +226,7 @@ void XEmbedIcon::Draw() {
     const auto& x = X();
     const ::Window window = window_.get();
     if (!window || width_ <= 0 || height_ <= 0) return;
-    const ui::Pixels icon = ui::FitIcon(icons_, width_, height_);
+    const pixels::Pixels icon = pixels::FitIcon(icons_, width_, height_);
     const auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
     OwnedImage image;
     if (argb_) {
@@ -256,10 +256,10 @@ void XEmbedIcon::Draw() {
                           static_cast<std::size_t>(column)];
             std::uint32_t out = 0;
             if (argb_) {
-                out = ui::Premultiplied(argb);
+                out = pixels::Premultiplied(argb);
             } else {
                 const unsigned long behind = XGetPixel(pixels, column, row);
-                out = ui::Over(
+                out = pixels::Over(
                     argb, red.Read(behind) << 16 | green.Read(behind) << 8 | blue.Read(behind));
             }
             XPutPixel(pixels, column, row,

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ui/ClickRule.h"
-#include "ui/Decode.h"
-#include "ui/PressTiming.h"
+#include "ui/pixels/Pixels.h"
+#include "ui/x11/PressTiming.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
@@ -15,7 +15,7 @@ namespace x11 {
 class XEmbedIcon final : public EventHandler {
 public:
     // onTrayChanged: while shown, a tray came or went.
-    XEmbedIcon(std::string title, std::vector<ui::Pixels> icons,
+    XEmbedIcon(std::string title, std::vector<pixels::Pixels> icons,
                std::function<void(ui::MouseEvent)> onMouse, std::function<void()> onTrayChanged);
     ~XEmbedIcon();
     XEmbedIcon(const XEmbedIcon&) = delete;
@@ -40,10 +40,10 @@ private:
     void Draw();
 
     std::string title_;
-    std::vector<ui::Pixels> icons_;
+    std::vector<pixels::Pixels> icons_;
     std::function<void(ui::MouseEvent)> onMouse_;
     std::function<void()> onTrayChanged_;
-    ui::PressTiming presses_;
+    PressTiming presses_;
 
     bool shown_ = false;
     ::Window tray_ = 0;
