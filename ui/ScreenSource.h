@@ -3,7 +3,10 @@
 // or, where a program cannot read it (a Wayland desktop, whose X screen shows only black), a
 // picture the desktop hands over when asked.
 //
-// Each system supplies OfSession: the sources it has, and which one this session gets.
+// Each system supplies OfSession, which picks this session's source once, and its sources, each
+// filed by what it talks to (GDI; the X server; the compositor; the portal): Prepare and Await
+// where the picture takes time to come, CopyOnto always. A source whose picture arrives as
+// pixels in memory writes it through the one stretch of ui/pixels.
 #include "base/Geometry.h"
 
 namespace ui {

@@ -7,13 +7,14 @@
 
 #include "ui/freedesktop/FileUri.h"
 #include "ui/freedesktop/Portal.h"
-#include "ui/x11/WaylandScreen.h"
+#include "ui/wayland/Session.h"
 
 namespace x11 {
 namespace {
 
 using freedesktop::LocalPathOfFileUri;
 using freedesktop::RequestPath;
+using wayland::IsWaylandSession;
 
 TEST(WaylandSession, IsWhatTheSessionSays) {
     const struct {

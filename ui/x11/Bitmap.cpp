@@ -99,7 +99,18 @@ void ScreenImage::Touch() {
     if (segment_) ReadScreen(0, 0);
 }
 
+pixels::SurfaceView ScreenImage::View() const noexcept {
+    return {reinterpret_cast<std::byte*>(image_->data), image_->bytes_per_line, image_->width,
+            image_->height, FormatOf(*image_)};
+}
+
 }  // namespace x11
+
+namespace pixels {
+
+SurfaceView ViewOf(ui::Bitmap& bitmap) { return bitmap.GetNative().image->View(); }
+
+}  // namespace pixels
 
 namespace ui {
 

@@ -16,6 +16,7 @@
 #include "ui/Image.h"
 #include "ui/Timer.h"
 #include "ui/WindowedControl.h"
+#include "ui/pixels/SurfaceView.h"
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Keyboard.h"
@@ -40,6 +41,8 @@ public:
     ScreenImage& operator=(const ScreenImage&) = delete;
 
     XImage& Image() const noexcept { return *image_; }
+    // The image's pixels as plain memory.
+    pixels::SurfaceView View() const noexcept;
     // Reads the screen's box at (x, y), the image's size, into the image.
     void ReadScreen(int x, int y);
     // Every page of the image touched by this process and, through a read, by the server: the

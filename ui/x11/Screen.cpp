@@ -9,8 +9,6 @@
 #include <string_view>
 
 #include "ui/LayoutScale.h"
-#include "ui/x11/PrimaryMonitor.h"
-#include "ui/x11/WaylandScreen.h"
 #include "ui/x11/X11.h"
 
 namespace ui {
@@ -35,21 +33,7 @@ int ResourceDpi() {
     return dpi;
 }
 
-// The primary screen's size in pixels. X's monitors are in the screen's own pixels, but under
-// Wayland in the outputs' logical ones (an output at scale 2 is half its size there): there the
-// output's own pixels count, as a picture of it has them.
-wayland::PixelSize PrimarySize() {
-    if (x11::WaylandSession()) {
-        if (const auto pixels = x11::PrimaryOutputPixels()) return *pixels;
-    }
-    const base::Bounds monitor = x11::PrimaryMonitor();
-    return {monitor.width, monitor.height};
-}
-
 }  // namespace
-
-int Screen::Width() { return PrimarySize().width; }
-int Screen::Height() { return PrimarySize().height; }
 
 int Screen::PixelsPerInch() {
     // The server's own figure comes from an invented screen size: the desktop's setting counts.

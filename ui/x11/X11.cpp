@@ -1,6 +1,7 @@
 #include "ui/x11/X11.h"
 
 #include <X11/Xatom.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "ui/posix/EventLoop.h"
 #include "ui/x11/PrimaryMonitor.h"
 
 namespace x11 {
@@ -33,6 +35,36 @@ std::vector<std::pair<::Window, EventHandler*>>& Listeners() {
     return *listeners;
 }
 
+// The connection as the event loop waits on it. Xlib reads the socket itself, while it sends or
+// waits for a reply, and keeps the events it read: poll never hears of those.
+class ConnectionSource final : public posix::Source {
+public:
+    explicit ConnectionSource(Display* display) : display_(display) {}
+
+    int Fd() const override { return ConnectionNumber(display_); }
+    short Events() const override { return POLLIN; }
+    // What woke poll is read and handed out before the next wait, where the run's end is looked
+    // at between events.
+    void Dispatch() override {}
+
+    bool Pending() override { return XPending(display_) > 0; }
+    void DispatchPending() override {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (XFilterEvent(&event, 0)) return;  // the input method's own
+        Deliver(event);
+    }
+    // Xlib may hold events it has read already (while sending, or behind a request it has not
+    // heard back on).
+    bool Flush() override {
+        XFlush(display_);
+        return XEventsQueued(display_, QueuedAfterReading) > 0;
+    }
+
+private:
+    Display* display_;
+};
+
 }  // namespace
 
 const Connection& X() {
@@ -50,6 +82,8 @@ const Connection& X() {
         c.depth = DefaultDepth(c.display, c.screen);
         c.colormap = DefaultColormap(c.display, c.screen);
         FollowScreenSize(c);
+        // Never destroyed, as the connection is never closed.
+        posix::AddSource(*new ConnectionSource(c.display));
         return c;
     }();
     return connection;

@@ -2,8 +2,6 @@
 // The portal's screenshot, a PNG of the Wayland desktop, turned into the capture surface as if
 // X had read the screen: the same box of the screen, stretched the same way, in the surface's own
 // pixel format.
-#include <X11/Xlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,8 +9,9 @@
 
 #include "base/Geometry.h"
 #include "ui/pixels/Decode.h"
+#include "ui/pixels/SurfaceView.h"
 
-namespace x11 {
+namespace freedesktop {
 
 // Where the primary monitor lies on the whole desktop the portal pictures: the X screen and its
 // monitor (Xwayland's spans every output), or the compositor's layout of its outputs.
@@ -34,8 +33,8 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
 
 // Nearest-pixel copy of the picture's `from` box onto the target's `destination` box, clipped to
 // the target, in the target's pixel format. Transparent parts show black, as an empty screen.
-void StretchPicture(const pixels::Pixels& picture, base::Bounds from, XImage& target,
-                    base::Bounds destination);
+void StretchPicture(const pixels::Pixels& picture, base::Bounds from,
+                    const pixels::SurfaceView& target, base::Bounds destination);
 
 // The most bytes a PNG of the largest picture PlacePortalPicture accepts for this layout can take:
 // a file longer than that is no picture of this screen, and is not read.
@@ -43,6 +42,7 @@ std::uint64_t MostPortalPictureBytes(const ScreenLayout& layout);
 
 // The portal's PNG onto the target's `destination`, showing the X screen's `box`.
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
-                        base::Bounds box, XImage& target, base::Bounds destination);
+                        base::Bounds box, const pixels::SurfaceView& target,
+                        base::Bounds destination);
 
-}  // namespace x11
+}  // namespace freedesktop

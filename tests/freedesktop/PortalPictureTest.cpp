@@ -1,6 +1,6 @@
 // The portal's PNG on the capture surface: the part of it that shows the screen's box, stretched
 // as the X11 path stretches, in the surface's pixel format. No display: the surfaces are plain
-// memory described as X describes its images.
+// memory laid out as X lays out its images.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -13,13 +13,19 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "tests/x11/ExpectPixels.h"
+#include "tests/pixels/ExpectPixels.h"
 #include "ui/Texts.h"
-#include "ui/x11/PixelFormat.h"
-#include "ui/x11/PortalPicture.h"
+#include "ui/freedesktop/PortalPicture.h"
+#include "ui/pixels/PixelFormat.h"
 
-namespace x11 {
+namespace freedesktop {
 namespace {
+
+using pixels::ExpectPixels;
+using pixels::kPlain32;
+using pixels::kSurfaceFormats;
+using pixels::kUntouched;
+using pixels::Surface;
 
 using Bytes = std::vector<std::byte>;
 using Colour = std::function<std::uint32_t(int x, int y)>;  // 0xAARRGGBB
@@ -62,7 +68,7 @@ TEST(PortalPicture, AnRgbPngOfTheScreenLandsInEveryPixelFormat) {
     for (const auto& f : kSurfaceFormats) {
         SCOPED_TRACE(f.name);
         Surface surface(5, 3, f.format);
-        PlacePortalPicture(png, layout, {0, 0, 5, 3}, surface.image, {0, 0, 5, 3});
+        PlacePortalPicture(png, layout, {0, 0, 5, 3}, surface.view, {0, 0, 5, 3});
         ExpectPixels(surface, Pattern);
     }
 }
@@ -74,7 +80,7 @@ TEST(PortalPicture, TransparentPartsShowBlack) {
     };
     const Bytes png = WritePng(7, 2, true, colour);
     Surface surface(7, 2, kPlain32);
-    PlacePortalPicture(png, {7, 2, {0, 0, 7, 2}}, {0, 0, 7, 2}, surface.image, {0, 0, 7, 2});
+    PlacePortalPicture(png, {7, 2, {0, 0, 7, 2}}, {0, 0, 7, 2}, surface.view, {0, 0, 7, 2});
     ExpectPixels(surface, [&](int x, int y) {
         const std::uint32_t c = colour(x, y), alpha = c >> 24;
         std::uint32_t rgb = 0;
@@ -121,7 +127,7 @@ TEST(PortalPicture, ThePrimaryMonitorIsCutOutOrStretched) {
         const base::Bounds& monitor = c.layout.monitor;
         const Bytes png = WritePng(c.width, c.height, false, Pattern);
         Surface surface(monitor.width, monitor.height, kPlain32);
-        PlacePortalPicture(png, c.layout, monitor, surface.image,
+        PlacePortalPicture(png, c.layout, monitor, surface.view,
                            {0, 0, monitor.width, monitor.height});
         ExpectPixels(surface, c.expected);
     }
@@ -173,7 +179,7 @@ TEST(PortalPicture, ThePrimaryOutputsPartInThePicturesOwnPixels) {
     const Bytes png = WritePng(14, 6, false, Pattern);  // the whole desktop at scale 2
     EXPECT_EQ(PictureBox(14, 6, *layout, layout->monitor), (base::Bounds{0, 0, 6, 4}));
     Surface surface(6, 4, kPlain32);
-    PlacePortalPicture(png, *layout, layout->monitor, surface.image, {0, 0, 6, 4});
+    PlacePortalPicture(png, *layout, layout->monitor, surface.view, {0, 0, 6, 4});
     ExpectPixels(surface, Pattern);
 }
 
@@ -181,7 +187,7 @@ TEST(PortalPicture, OnlyTheDestinationBoxIsWritten) {
     const Bytes png = WritePng(4, 2, false, Pattern);
     Surface surface(6, 5, kPlain32);
     const base::Bounds box{1, 2, 4, 2};
-    PlacePortalPicture(png, {4, 2, {0, 0, 4, 2}}, {0, 0, 4, 2}, surface.image, box);
+    PlacePortalPicture(png, {4, 2, {0, 0, 4, 2}}, {0, 0, 4, 2}, surface.view, box);
     const std::uint32_t untouched = kUntouched << 16 | kUntouched << 8 | kUntouched;
     ExpectPixels(surface, [&](int x, int y) {
         return box.Contains(x, y) ? Pattern(x - box.left, y - box.top) : untouched;
@@ -214,7 +220,7 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
         for (const auto& b : boxes) {
             SCOPED_TRACE(std::string(f.name) + ", " + b.name);
             Surface surface(7, 5, f.format), expected(7, 5, f.format);
-            StretchPicture(picture, b.from, surface.image, b.destination);
+            StretchPicture(picture, b.from, surface.view, b.destination);
             const int bytes = f.format.bitsPerPixel / 8;
             for (int y = std::max(b.destination.top, 0);
                  y < std::min(b.destination.top + b.destination.height, 5); ++y) {
@@ -232,10 +238,8 @@ TEST(PortalPicture, EveryPathWritesWhatThePlainRuleWrites) {
                     for (const int shift : {16, 8, 0}) {
                         rgb |= ((c >> shift & 0xFF) * alpha + 127) / 255 << shift;
                     }
-                    WriteRgb(f.format, rgb,
-                             reinterpret_cast<std::byte*>(expected.data.data()) +
-                                 static_cast<std::ptrdiff_t>(y) * expected.image.bytes_per_line +
-                                 static_cast<std::ptrdiff_t>(x) * bytes);
+                    pixels::WriteRgb(f.format, rgb,
+                                     expected.view.Row(y) + static_cast<std::ptrdiff_t>(x) * bytes);
                 }
             }
             EXPECT_EQ(surface.data, expected.data);
@@ -272,7 +276,7 @@ TEST(PortalPicture, WhatIsNoPictureOfTheScreenIsOneClearError) {
         Surface surface(2, 2, kPlain32);
         std::string error;
         try {
-            PlacePortalPicture(c.png, c.layout, c.layout.monitor, surface.image, {0, 0, 2, 2});
+            PlacePortalPicture(c.png, c.layout, c.layout.monitor, surface.view, {0, 0, 2, 2});
         } catch (const base::Error& e) {
             error = base::ToUtf8(ui::ErrorText(e));
         }
@@ -284,4 +288,4 @@ TEST(PortalPicture, WhatIsNoPictureOfTheScreenIsOneClearError) {
 }
 
 }  // namespace
-}  // namespace x11
+}  // namespace freedesktop

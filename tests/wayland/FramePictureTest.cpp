@@ -1,7 +1,7 @@
 // The compositor's frame of the primary monitor on the capture surface: rows top first whatever
 // order the compositor stored them in, turned upright as the output is turned, each wl_shm format
 // in each X pixel format, pixel for pixel at the destination's size and stretched otherwise. No
-// display: plain memory described as X describes its images.
+// display: plain memory laid out as X lays out its images.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/x11/ExpectPixels.h"
+#include "tests/pixels/ExpectPixels.h"
 #include "ui/wayland/Frame.h"
-#include "ui/x11/FramePicture.h"
-#include "ui/x11/PixelFormat.h"
+#include "ui/wayland/FramePicture.h"
 
-namespace x11 {
+namespace wayland {
 namespace {
 
-namespace shm = wayland::shm;
+using pixels::Colour;
+using pixels::ExpectPixels;
+using pixels::kPlain32;
+using pixels::kSurfaceFormats;
+using pixels::kUntouched;
+using pixels::Surface;
 
 std::uint32_t Pattern(int x, int y) {
     return static_cast<std::uint32_t>(10 + 20 * x) << 16 |
@@ -28,7 +32,7 @@ std::uint32_t Pattern(int x, int y) {
 // the format's byte order, bottom row first when inverted.
 struct Frame {
     Frame(int width, int height, std::uint32_t format, bool yInvert, const Colour& colour) {
-        const int pixel = wayland::BytesPerPixel(format);
+        const int pixel = BytesPerPixel(format);
         const int stride = width * pixel + 8;
         bytes.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height),
                      std::byte{0x5A});
@@ -53,7 +57,7 @@ struct Frame {
     }
 
     std::vector<std::byte> bytes;
-    wayland::FrameView view;
+    FrameView view;
 };
 
 constexpr std::uint32_t kUntouchedPixel = kUntouched << 16 | kUntouched << 8 | kUntouched;
@@ -75,7 +79,7 @@ TEST(FramePicture, EachFrameFormatUpOrDownLandsInEverySurfaceFormat) {
                 // An odd width: rows of 24- and 16-bit surfaces end in padding.
                 const Frame frame(5, 3, f.format, inverted, Pattern);
                 Surface surface(5, 3, s.format);
-                PlaceFrame(frame.view, surface.image, {0, 0, 5, 3});
+                PlaceFrame(frame.view, surface.view, {0, 0, 5, 3});
                 ExpectPixels(surface, Pattern);
             }
         }
@@ -87,7 +91,7 @@ TEST(FramePicture, AtItsOwnSizePixelForPixelOntoTheDestinationClippedToTheSurfac
         SCOPED_TRACE(inverted ? "y-inverted" : "top first");
         const Frame frame(5, 3, shm::kXrgb8888, inverted, Pattern);
         Surface surface(6, 3, kPlain32);
-        PlaceFrame(frame.view, surface.image, {2, 1, 5, 3});
+        PlaceFrame(frame.view, surface.view, {2, 1, 5, 3});
         ExpectPixels(surface, [](int x, int y) {
             return x >= 2 && y >= 1 ? Pattern(x - 2, y - 1) : kUntouchedPixel;
         });
@@ -123,7 +127,7 @@ TEST(FramePicture, AnotherSizeIsStretchedNearestPixel) {
             SCOPED_TRACE(std::string(c.name) + (inverted ? ", y-inverted" : ""));
             const Frame frame(c.frameWidth, c.frameHeight, shm::kXrgb8888, inverted, Pattern);
             Surface surface(c.surfaceWidth, c.surfaceHeight, kPlain32);
-            PlaceFrame(frame.view, surface.image, c.destination);
+            PlaceFrame(frame.view, surface.view, c.destination);
             ExpectPixels(surface, c.expected);
         }
     }
@@ -161,15 +165,15 @@ TEST(FramePicture, EveryTransformIsTurnedUpright) {
             });
             frame.view.transform = c.transform;
             Surface surface(3, 2, kPlain32);
-            PlaceFrame(frame.view, surface.image, {0, 0, 3, 2});
+            PlaceFrame(frame.view, surface.view, {0, 0, 3, 2});
             ExpectPixels(surface, Pattern);
             // Stretched too: a surface kept from a screen twice as large.
             Surface large(6, 4, kPlain32);
-            PlaceFrame(frame.view, large.image, {0, 0, 6, 4});
+            PlaceFrame(frame.view, large.view, {0, 0, 6, 4});
             ExpectPixels(large, [](int x, int y) { return Pattern(x / 2, y / 2); });
         }
     }
 }
 
 }  // namespace
-}  // namespace x11
+}  // namespace wayland

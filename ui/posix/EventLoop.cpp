@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ui/Application.h"
-#include "ui/x11/X11.h"
 
 namespace posix {
 
@@ -48,30 +47,37 @@ void AddSource(Source& source) {
 
 void RemoveSource(const Source& source) noexcept { std::erase(Sources(), &source); }
 
-void RunUntil(const std::function<bool()>& done) {
-    Display* display = x11::X().display;
-    while (!done()) {
-        // Events Xlib has read already never wake poll: take them first.
-        while (XPending(display) > 0 && !done()) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (XFilterEvent(&event, 0)) continue;  // the input method's own
-            ui::App().Dispatch([&] { x11::Deliver(event); });
+namespace {
+
+// Hands out the input the sources' libraries hold already, while the run is not done.
+void DispatchHeld(const std::function<bool()>& done) {
+    const std::vector<Source*> snapshot = Sources();
+    for (Source* source : snapshot) {
+        while (Registered(source) && source->Pending() && !done()) {
+            ui::App().Dispatch([source] { source->DispatchPending(); });
         }
+    }
+}
+
+}  // namespace
+
+void RunUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        DispatchHeld(done);
         if (done()) break;
 
         std::vector<Source*> snapshot = Sources();
-        std::vector<pollfd> files{{ConnectionNumber(display), POLLIN, 0}};
+        std::vector<pollfd> files;
         std::optional<Clock::time_point> earliest;
         for (const Source* source : snapshot) {
             if (source->Fd() >= 0) files.push_back({source->Fd(), source->Events(), 0});
             const auto deadline = source->Deadline();
             if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
         }
-        // Xlib may hold events it has read from the socket already (while sending, or behind a
-        // request it has not heard back on), and poll never hears of those: look once more.
-        XFlush(display);
-        if (XEventsQueued(display, QueuedAfterReading) > 0) continue;
+        // Sending may bring input in too, which poll would never hear of: look once more.
+        bool held = false;
+        for (Source* source : snapshot) held = source->Flush() || held;
+        if (held) continue;
         const std::optional<timespec> wait =
             earliest ? std::optional(WaitFor(*earliest)) : std::nullopt;
         if (::ppoll(files.data(), files.size(), wait ? &*wait : nullptr, nullptr) < 0 &&
@@ -84,7 +90,7 @@ void RunUntil(const std::function<bool()>& done) {
             if (!Registered(source)) continue;  // gone while another was handled
             const int fd = source->Fd();
             const bool ready =
-                fd >= 0 && std::any_of(files.begin() + 1, files.end(), [fd](const pollfd& file) {
+                fd >= 0 && std::any_of(files.begin(), files.end(), [fd](const pollfd& file) {
                     return file.fd == fd && file.revents;
                 });
             const auto deadline = source->Deadline();

@@ -1,27 +1,25 @@
-#include "ui/x11/PortalPicture.h"
+#include "ui/freedesktop/PortalPicture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "ui/Texts.h"
+#include "ui/pixels/PixelFormat.h"
+#include "ui/pixels/Stretch.h"
 #include "ui/pixels/TrayPixels.h"
-#include "ui/x11/PixelFormat.h"
 
-namespace x11 {
+namespace freedesktop {
 
 namespace {
 
-base::Bounds Clip(base::Bounds box, int width, int height) {
-    const int x0 = std::max(box.left, 0), x1 = std::min(box.left + box.width, width);
-    const int y0 = std::max(box.top, 0), y1 = std::min(box.top + box.height, height);
-    if (x1 <= x0 || y1 <= y0) return {0, 0, width, height};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
+using pixels::Scale;
 
-int Scale(int value, int to, int from) {
-    return static_cast<int>(static_cast<long long>(value) * to / from);
+// The part of the picture inside it; the whole picture where none is.
+base::Bounds Clip(base::Bounds box, int width, int height) {
+    const base::Bounds whole{0, 0, width, height};
+    const base::Bounds inside = base::Intersection(box, whole);
+    return inside.Empty() ? whole : inside;
 }
 
 std::uint32_t OverBlack(std::uint32_t argb) noexcept {
@@ -94,65 +92,43 @@ base::Bounds PictureBox(int width, int height, const ScreenLayout& layout, base:
     return {0, 0, width, height};
 }
 
-void StretchPicture(const pixels::Pixels& picture, base::Bounds from, XImage& target,
-                    base::Bounds destination) {
-    if (from.width <= 0 || from.height <= 0 || destination.width <= 0 || destination.height <= 0) {
-        return;
-    }
-    const pixels::RgbWriter writer(FormatOf(target));
+void StretchPicture(const pixels::Pixels& picture, base::Bounds from,
+                    const pixels::SurfaceView& target, base::Bounds destination) {
+    const pixels::RgbWriter writer(target.format);
     const auto bytes = static_cast<std::ptrdiff_t>(writer.Bytes());
-    const int x0 = std::max(destination.left, 0);
-    const int x1 = std::min(destination.left + destination.width, target.width);
-    const int y0 = std::max(destination.top, 0);
-    const int y1 = std::min(destination.top + destination.height, target.height);
-    if (x1 <= x0) return;
-    // The picture's column under each target column, worked out once for every row; at 1:1 it is
-    // a plain run of columns.
-    const bool oneToOne = from.width == destination.width;
-    const int firstColumn = from.left + Scale(x0 - destination.left, from.width, destination.width);
-    std::vector<int> columns;
-    if (!oneToOne) {
-        columns.reserve(static_cast<std::size_t>(x1 - x0));
-        for (int x = x0; x < x1; ++x) {
-            columns.push_back(from.left +
-                              Scale(x - destination.left, from.width, destination.width));
-        }
-    }
-    const auto count = static_cast<std::size_t>(x1 - x0);
-    for (int y = y0; y < y1; ++y) {
-        const int sy = from.top + Scale(y - destination.top, from.height, destination.height);
-        const std::uint32_t* row =
-            picture.argb.data() + static_cast<std::ptrdiff_t>(sy) * picture.width;
-        auto* to = reinterpret_cast<std::byte*>(target.data) +
-                   static_cast<std::ptrdiff_t>(y) * target.bytes_per_line + x0 * bytes;
-        if (oneToOne && writer.Native32()) {
+    pixels::Stretch(from, target, destination, [&](const pixels::StretchRow& row) {
+        const std::uint32_t* in =
+            picture.argb.data() + static_cast<std::ptrdiff_t>(row.from) * picture.width;
+        const std::size_t count = row.columns.size();
+        if (row.run && writer.Native32()) {
             // The usual case: the screen's own pixels are 0xRRGGBB words, so the row is the
             // picture's row over black.
-            const std::uint32_t* in = row + firstColumn;
+            in += row.columns.front();
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint32_t pixel = OverBlack(in[i]) & 0xFFFFFF;
-                std::memcpy(to + i * 4, &pixel, 4);
+                std::memcpy(row.to + i * 4, &pixel, 4);
             }
-        } else if (oneToOne) {
+        } else if (row.run) {
+            in += row.columns.front();
             for (std::size_t i = 0; i < count; ++i) {
-                writer.Write(OverBlack(row[firstColumn + static_cast<std::ptrdiff_t>(i)]),
-                             to + static_cast<std::ptrdiff_t>(i) * bytes);
+                writer.Write(OverBlack(in[i]), row.to + static_cast<std::ptrdiff_t>(i) * bytes);
             }
         } else {
             for (std::size_t i = 0; i < count; ++i) {
-                writer.Write(OverBlack(row[columns[i]]),
-                             to + static_cast<std::ptrdiff_t>(i) * bytes);
+                writer.Write(OverBlack(in[row.columns[i]]),
+                             row.to + static_cast<std::ptrdiff_t>(i) * bytes);
             }
         }
-    }
+    });
 }
 
 void PlacePortalPicture(std::span<const std::byte> png, const ScreenLayout& layout,
-                        base::Bounds box, XImage& target, base::Bounds destination) {
+                        base::Bounds box, const pixels::SurfaceView& target,
+                        base::Bounds destination) {
     const pixels::Pixels picture =
         pixels::DecodePicture(png, ui::kDesktopShotName, LimitOf(layout));
     StretchPicture(picture, PictureBox(picture.width, picture.height, layout, box), target,
                    destination);
 }
 
-}  // namespace x11
+}  // namespace freedesktop
