@@ -1,6 +1,7 @@
 """Checks of the harness itself: the Wine server lookup (with stand-ins, no Wine), complete
-files, a display of its own, keys that do not repeat, the dpi setting of each build, a native
-program and a tray icon (with stand-ins), and Wine's own Notepad driven like the program."""
+files, a display of its own, keys that do not repeat, clicks that make no double click, the dpi
+setting of each build, a native program and a tray icon (with stand-ins), and Wine's own Notepad
+driven like the program."""
 
 from __future__ import annotations
 
@@ -16,12 +17,13 @@ from typing import Optional
 import psutil
 import pytest
 import Xlib.display
+import Xlib.X
 
 from builds import windows_only
 from program import SETTLE, TITLE, NativeProgram, wait_for_file
 from tray import StatusNotifierTray
 from wineprefix import server_dirs, server_pid
-from xdisplay import Display, WaitTimeout, wait_until
+from xdisplay import Display, WaitTimeout, connect, wait_until
 
 # A stand-in server: takes the lock as wineserver does (fcntl), then works in the given folder.
 STAND_IN = """
@@ -145,6 +147,33 @@ def test_a_key_held_down_reaches_the_clients_once(display):
     """However late xdotool's release of a key comes (a loaded machine), the key is not repeated:
     each repeat would reach the program as another press."""
     assert display.presses_while_held("F12", SETTLE) == 1
+
+
+def test_clicks_one_after_another_at_one_spot_are_no_double_click(display):
+    """A second press soon after the first and near it is the second half of a double click,
+    which clicks nothing: however quickly the steps between two clicks ran, each is a click of
+    its own. The times are the server's stamps on the presses, as a program sees them."""
+    connection = connect(display.name)
+    root = connection.screen().root
+    grabbed = root.grab_pointer(False, Xlib.X.ButtonPressMask, Xlib.X.GrabModeAsync,
+                                Xlib.X.GrabModeAsync, Xlib.X.NONE, Xlib.X.NONE,
+                                Xlib.X.CurrentTime)
+    try:
+        assert grabbed == Xlib.X.GrabSuccess, f"the pointer is grabbed elsewhere ({grabbed})"
+        for x, y in [(40, 40), (40, 40), (42, 38)]:
+            display.click(x, y)
+        # Every press reached this connection before the answer to a request made after them.
+        connection.sync()
+        presses = []
+        while connection.pending_events():
+            event = connection.next_event()
+            if event.type == Xlib.X.ButtonPress:
+                presses.append(event.time)
+    finally:
+        connection.ungrab_pointer(Xlib.X.CurrentTime)
+        connection.close()
+    assert len(presses) == 3
+    assert all(later - earlier > 500 for earlier, later in zip(presses, presses[1:])), presses
 
 
 @windows_only

@@ -115,9 +115,8 @@ class SystemTray:
         docked = self._docked()
         assert len(docked) == 1, f"one icon to click, not {docked}"
         icon = docked[0]
-        self.display.xdotool("mousemove", str(icon["x"] + icon["width"] // 2),
-                             str(icon["y"] + icon["height"] // 2),
-                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+        self.display.click(icon["x"] + icon["width"] // 2, icon["y"] + icon["height"] // 2,
+                           button, repeat)
 
 
 class PanelTray:
@@ -140,8 +139,7 @@ class PanelTray:
         if self.items:
             # What the panel shows is the program's item (not an icon docked the other way).
             assert len(self.host.items()) == 1, f"items in the panel: {self.host.items()}"
-        self.display.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
-                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+        self.display.click(x + width // 2, y + height // 2, button, repeat)
         if button == 3 and self.items:
             # The panel answers a right click on an item without a menu with its own menu for
             # the tray, which holds the pointer: closed again with Escape, as a person would.

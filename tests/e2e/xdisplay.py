@@ -27,6 +27,11 @@ import Xlib.Xutil
 
 DEFAULT_TIMEOUT = 30.0
 POLL = 0.05
+# A second press of the same button this soon and this near the first makes a double click, in
+# Windows (its default time, and half its 4-pixel box) and in the native build alike. The time
+# has 10 ms more for the server's clock, which stamps events in whole ticks.
+DOUBLE_CLICK_TIME = 0.51
+DOUBLE_CLICK_REACH = 2
 
 
 class WaitTimeout(AssertionError):
@@ -142,6 +147,8 @@ class Display:
         with ``close_on_alt_f4`` openbox closes the active window on Alt+F4."""
         self._procs: list[subprocess.Popen] = []
         self._stack = contextlib.ExitStack()
+        # The last press made through ``click``: (x, y on the root, button, monotonic time).
+        self._last_press: Optional[tuple[int, int, int, float]] = None
         self.x: Optional[Xlib.display.Display] = None
         try:
             if attach:
@@ -355,6 +362,31 @@ class Display:
 
     def xdotool(self, *args: str) -> None:
         self.tool("xdotool", *args)
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1,
+              window: Optional["Window"] = None) -> None:
+        """Clicks at (x, y) of the root, or of ``window``'s client area: real XTEST events.
+
+        A click near the last one with the same button waits until the double-click time of
+        that one's press has run out: sooner, the program sees the second half of a double
+        click, which clicks nothing. The time is counted from when xdotool has ended, by which
+        the server has stamped the last press.
+        """
+        origin = (0, 0)
+        if window is not None:
+            g = window.geometry()
+            if g is None:
+                raise WaitTimeout(f"{window} is gone")
+            origin = (g.x, g.y)
+        at = (origin[0] + x, origin[1] + y)
+        last = self._last_press
+        if last and last[2] == button and all(abs(a - b) <= DOUBLE_CLICK_REACH
+                                              for a, b in zip(at, last[:2])):
+            time.sleep(max(0.0, last[3] + DOUBLE_CLICK_TIME - time.monotonic()))
+        place = ("--window", str(window.wid), str(x), str(y)) if window else (str(x), str(y))
+        self.xdotool("mousemove", *place, "click", "--repeat", str(repeat), "--delay", "100",
+                     str(button))
+        self._last_press = (*at, button, time.monotonic())
 
     def stop_key_repeat(self) -> None:
         """Turns the server's key repeat off: a key is released when xdotool's second event
@@ -605,9 +637,8 @@ class Window:
         self.display.xdotool("type", "--delay", "30", "--", text)
 
     def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
-        """Clicks at (x, y) of the client area: real XTEST events, no activation needed."""
-        self.display.xdotool("mousemove", "--window", str(self.wid), str(x), str(y),
-                             "click", "--repeat", str(repeat), "--delay", "100", str(button))
+        """Clicks at (x, y) of the client area, no activation needed (``Display.click``)."""
+        self.display.click(x, y, button, repeat, window=self)
 
     def move(self, x: int, y: int) -> None:
         self.display.xdotool("windowmove", str(self.wid), str(x), str(y))
