@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -77,23 +79,46 @@ TEST(Layout, TheOtherWindowsBelongToTheMainOneWhichAloneOwnsTheTaskbarButton) {
     EXPECT_FALSE(Form5->Visible());
 }
 
+// The name of the About window's control at a point, so that a failure says what lies there.
+std::string AboutControlAt(int x, int y) {
+    const ui::GraphicControl* found = Form6->ControlAt(x, y);
+    const std::pair<const ui::GraphicControl*, const char*> names[] = {
+        {&Form6->Label1, "Label1"}, {&Form6->Label2, "Label2"}, {&Form6->Image1, "Image1"},
+        {&Form6->Label3, "Label3"}, {&Form6->Label4, "Label4"}, {&Form6->Image2, "Image2"},
+        {&Form6->Image3, "Image3"},
+    };
+    for (const auto& [control, name] : names) {
+        if (control == found) return name;
+    }
+    return found ? "another control" : "none";
+}
+
+std::string Described(base::Bounds b) {
+    return std::to_string(b.left) + "," + std::to_string(b.top) + " " + std::to_string(b.width) +
+           "x" + std::to_string(b.height);
+}
+
 TEST(Layout, TheBlackPicturesCoverTheEndsOfTheAddress) {
     const ui::LayoutScale& s = Form6->Scale();
+    // The address is sized to its text: where its font measured it, and at which scale.
+    SCOPED_TRACE("Label4 at " + Described(Form6->Label4.GetBounds()) + ", Image2 at " +
+                 Described(Form6->Image2.GetBounds()) + ", scale " + std::to_string(s.Numerator()) +
+                 "/" + std::to_string(s.Denominator()));
     const int y = Form6->Label4.GetBounds().top + Form6->Label4.Height() / 2;
-    struct Spot {
+    const struct {
         int x;
-        const ui::GraphicControl* expected;
+        const char* expected;
     } spots[] = {
-        {s(10), &Form6->Image2},
-        {s(112), &Form6->Image2},
-        {s(113), &Form6->Label4},
-        {s(150), &Form6->Label4},
+        {s(10), "Image2"},
+        {s(112), "Image2"},
+        {s(113), "Label4"},
+        {s(150), "Label4"},
     };
-    for (const Spot& spot : spots) {
+    for (const auto& spot : spots) {
         SCOPED_TRACE(spot.x);
-        EXPECT_EQ(Form6->ControlAt(spot.x, y), spot.expected);
+        EXPECT_EQ(AboutControlAt(spot.x, y), spot.expected);
     }
-    EXPECT_EQ(Form6->ControlAt(s(240), s(320)), &Form6->Image3);
+    EXPECT_EQ(AboutControlAt(s(240), s(320)), "Image3");
 }
 
 }  // namespace
