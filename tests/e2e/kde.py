@@ -180,10 +180,10 @@ def show_desktop(picture_path: str) -> None:
     the X server draws it, so the process only has to stay."""
     import Xlib.X
     import Xlib.Xatom
-    import Xlib.display
     from PIL import Image
 
-    x = Xlib.display.Display()
+    from xdisplay import connect  # KWin's Xwayland as the program finds it
+    x = connect(os.environ["DISPLAY"])
     screen = x.screen()
     with Image.open(picture_path) as opened:
         picture = opened.convert("RGB")

@@ -1,7 +1,7 @@
 """Checks of the harness itself: the Wine server lookup (with stand-ins, no Wine), complete
-files, a display of its own, keys that do not repeat, clicks that make no double click, the dpi
-setting of each build, a native program and a tray icon (with stand-ins), and Wine's own Notepad
-driven like the program."""
+files, a display of its own and the server its name leads to, keys that do not repeat, clicks that
+make no double click, the dpi setting of each build, a native program and a tray icon (with
+stand-ins), and Wine's own Notepad driven like the program."""
 
 from __future__ import annotations
 
@@ -16,7 +16,6 @@ from typing import Optional
 
 import psutil
 import pytest
-import Xlib.display
 import Xlib.X
 
 from builds import windows_only
@@ -131,7 +130,7 @@ def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
         server = processes[0]
         socket = socket_identity(number)
         assert socket is not None
-        connection = Xlib.display.Display(display.name)
+        connection = connect(display.name)
         screen = connection.screen()
         assert (screen.width_in_pixels, screen.height_in_pixels, screen.root_depth) == \
             (800, 600, 16)
@@ -141,6 +140,25 @@ def test_a_display_of_its_own_has_the_asked_depth_and_ends_by_pid():
     # another server on the machine may hold it by now: its files are not these.
     assert socket_identity(number) != socket
     assert lock_holder(number) != server.pid
+
+
+def test_the_harness_talks_to_the_server_the_program_does_when_the_socket_file_leads_elsewhere():
+    """A display whose socket file leads to another server, as when a server in another network
+    namespace has taken the file of its number: the harness still talks to the server that the
+    program, xdotool and the X tools (libxcb: the abstract name first) reach by that name."""
+    with Display(640, 480) as display, Display(800, 600) as other:
+        file = Path(f"/tmp/.X11-unix/X{display.name.lstrip(':')}")
+        taken = file.with_name(f"{file.name}.taken")
+        # A second name for the other server's own file, moved over this display's file.
+        os.link(f"/tmp/.X11-unix/X{other.name.lstrip(':')}", taken)
+        os.replace(taken, file)
+        connection = connect(display.name)
+        try:
+            screen = connection.screen()
+            assert (screen.width_in_pixels, screen.height_in_pixels) == (640, 480)
+        finally:
+            connection.close()
+        assert b"dimensions:    640x480 pixels" in display.tool("xdpyinfo")
 
 
 def test_a_key_held_down_reaches_the_clients_once(display):
@@ -208,11 +226,13 @@ def test_xft_dpi_is_set_and_removed_among_the_other_resources(display):
 
 
 # A stand-in for the native program: one top-level window titled like it, with its PID, and
-# one error line on stderr among others.
-NATIVE_STAND_IN = """#!/usr/bin/python3
+# one error line on stderr among others. It finds its display as the program does.
+NATIVE_STAND_IN = f"""#!/usr/bin/python3
 import os, sys, time
-import Xlib.display, Xlib.X, Xlib.Xatom
-x = Xlib.display.Display()
+sys.path.insert(0, {str(Path(__file__).resolve().parent)!r})
+import Xlib.X, Xlib.Xatom
+from xdisplay import connect
+x = connect(os.environ["DISPLAY"])
 window = x.screen().root.create_window(0, 0, 200, 100, 0, x.screen().root_depth,
                                        Xlib.X.InputOutput, background_pixel=0)
 utf8 = x.intern_atom("UTF8_STRING")

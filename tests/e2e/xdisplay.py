@@ -8,6 +8,7 @@ import ctypes
 import os
 import select
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -22,6 +23,7 @@ import Xlib.X
 import Xlib.XK
 import Xlib.protocol.display
 import Xlib.protocol.event
+import Xlib.support.unix_connect
 import Xlib.Xatom
 import Xlib.Xutil
 
@@ -72,13 +74,50 @@ def stop_process(proc: subprocess.Popen, grace: float = 10.0) -> None:
             proc.wait(grace)
 
 
+def local_socket(dname: str, protocol: Optional[str], host: str, dno: int) -> socket.socket:
+    """The socket of a local display as libxcb finds it, and with it the program under test,
+    xdotool and the X tools: its abstract name first, the file in /tmp/.X11-unix only where
+    there is no such name. Abstract names belong to a network namespace, the files to the whole
+    machine: an X server started in a namespace of its own (a run kept offline) picks a number
+    free there and takes that number's file from the server holding it here. python-xlib
+    prefers the file, and would then talk to another server than the program does."""
+    if protocol == "tcp" or (host and host != "unix"):
+        return _xlib_socket(dname, protocol, host, dno)
+    path = f"/tmp/.X11-unix/X{dno}"
+    try:
+        try:
+            return _unix_socket("\0" + path)
+        except (FileNotFoundError, ConnectionRefusedError):  # no server has the abstract name
+            return _unix_socket(path)
+    except OSError as error:
+        raise Xlib.error.DisplayConnectionError(dname, str(error)) from None
+
+
+def _unix_socket(address: str) -> socket.socket:
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        connection.connect(address)
+    except OSError:
+        connection.close()
+        raise
+    return connection
+
+
+_xlib_socket = Xlib.support.unix_connect.get_socket
+
+
 def connect(name: str) -> Xlib.display.Display:
-    """A python-xlib connection with its own table of extension events. python-xlib keeps that
-    table in its class, shared by every connection: a second server whose extensions are
-    numbered otherwise (one taken away) then clashes with the first."""
+    """A python-xlib connection to the server the program would reach by that name
+    (``local_socket``), with its own table of extension events. python-xlib keeps that table in
+    its class, shared by every connection: a second server whose extensions are numbered
+    otherwise (one taken away) then clashes with the first."""
     shared = Xlib.protocol.display.Display
     shared.event_classes = Xlib.protocol.event.event_class.copy()
-    connection = Xlib.display.Display(name)
+    Xlib.support.unix_connect.get_socket = local_socket
+    try:
+        connection = Xlib.display.Display(name)
+    finally:
+        Xlib.support.unix_connect.get_socket = _xlib_socket
     connection.display.event_classes = shared.event_classes
     shared.event_classes = Xlib.protocol.event.event_class.copy()
     return connection

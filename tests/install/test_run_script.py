@@ -61,7 +61,13 @@ def test_an_ordinary_user_s_run_builds_starts_and_takes_a_shot():
 
         # Not a trace of a desktop: no display, no Wayland, no session bus.
         env = {"PATH": f"{shims}:/usr/bin:/bin", "HOME": str(home), "LANG": "C.UTF-8"}
-        offline = ["unshare", "--net"] if os.geteuid() == 0 else []
+        # Offline: a network namespace of its own, and a /tmp/.X11-unix of its own with it. Its
+        # X server picks a number free in that namespace, and would otherwise take that
+        # number's socket file from the server holding the number on the machine (a test
+        # desktop's Xwayland, the same user's), and remove it when it ends.
+        offline = ["unshare", "--net", "--mount", "sh", "-c",
+                   'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"', "sh"] \
+            if os.geteuid() == 0 else []
         proc = subprocess.Popen([*offline, *run_as_user(), str(sources / "scripts/run")],
                                 cwd=work, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
