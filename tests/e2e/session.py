@@ -8,7 +8,10 @@ server, or, for the native one, a session bus; then stops them.
 The command gets DISPLAY, LC_ALL and LOCPATH; with Wine also WINEPREFIX, WINEDEBUG and
 WINEDLLOVERRIDES, natively DBUS_SESSION_BUS_ADDRESS. The tests' fixtures find the display, the
 prefix, the locales and the bus in SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_LOCPATH and
-SNIMAR_DBUS. The exit code is the command's. Everything is stopped by PID, Ctrl+C included.
+SNIMAR_DBUS. The unit tests run on that display; CTest's end-to-end modules take only the locales
+and, for Wine, a copy of the prefix, and start a display of their own each, so that they run side
+by side (tests/e2e/CMakeLists.txt). The exit code is the command's. Everything is stopped by PID,
+Ctrl+C included.
 """
 
 from __future__ import annotations
