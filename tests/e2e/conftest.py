@@ -6,7 +6,8 @@ Inside tests/e2e/session.py they use the session's display, prefix and bus, whic
 (SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_DBUS); without them they start their own and stop them
 at the end. CTest runs each module without the session's display and bus, so that modules run side
 by side, and with SNIMAR_PRIVATE_PREFIX: a Wine server has one desktop, on one display, so each
-module then runs in a copy of the prefix of its own.
+module then runs in a copy of the prefix of its own (of SNIMAR_WINEPREFIX_TEMPLATE, the session's
+copy that no server runs in, when there is one).
 """
 
 from __future__ import annotations
@@ -72,7 +73,9 @@ def prefix(display: Display) -> Iterator[WinePrefix]:
         fcntl.flock(creating, fcntl.LOCK_EX)
         shared.ensure_created()
     if os.environ.get("SNIMAR_PRIVATE_PREFIX"):
-        with private_prefix(shared) as prefix:
+        template = os.environ.get("SNIMAR_WINEPREFIX_TEMPLATE")
+        with private_prefix(WinePrefix(Path(template), shared.locales) if template
+                            else shared) as prefix:
             prefix.start_server(display)
             yield prefix
             prefix.kill_server()

@@ -22,6 +22,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -73,13 +74,23 @@ def main() -> int:
     before = prefix.server_pid() if prefix else None
     child = None
     with contextlib.ExitStack() as stack:
+        template = None
+        if prefix:
+            # The end-to-end modules copy the prefix for themselves: from this copy, which no
+            # server runs in. A copy of the prefix itself, taken while its server saves the
+            # registry, may be torn.
+            template = Path(stack.enter_context(tempfile.TemporaryDirectory(
+                prefix=f"{prefix.path.name}-", dir=prefix.path.parent))) / "template"
+            subprocess.run(["cp", "-a", "--reflink=auto", str(prefix.path), str(template)],
+                           check=True)
         display = stack.enter_context(Display(width, height, log_dir=args.log_dir,
                                               close_on_alt_f4=not wine))
         try:
             if prefix:
                 prefix.start_server(display)
                 env = prefix.env(args.locale, display.name)
-                env.update(SNIMAR_WINEPREFIX=str(prefix.path))
+                env.update(SNIMAR_WINEPREFIX=str(prefix.path),
+                           SNIMAR_WINEPREFIX_TEMPLATE=str(template))
             else:
                 bus = stack.enter_context(SessionBus())
                 env = dict(os.environ, **bus.env, DISPLAY=display.name, LC_ALL=args.locale,
