@@ -2,15 +2,22 @@
 prefix and a warm server for the Windows build or a session bus for the native one, and the
 program started in a fresh folder per test.
 
-Inside tests/e2e/session.py (scripts/test runs ctest there) they use the session's display,
-prefix and bus, which it exported; run alone they start their own and stop them at the end.
+Inside tests/e2e/session.py they use the session's display, prefix and bus, which it exported
+(SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_DBUS); without them they start their own and stop them
+at the end. CTest runs each module without the session's display and bus, so that modules run side
+by side, and with SNIMAR_PRIVATE_PREFIX: a Wine server has one desktop, on one display, so each
+module then runs in a copy of the prefix of its own (of SNIMAR_WINEPREFIX_TEMPLATE, the session's
+copy that no server runs in, when there is one).
 """
 
 from __future__ import annotations
 
+import contextlib
+import fcntl
 import os
 import shutil
 import stat
+import subprocess
 import tempfile
 from pathlib import Path
 from typing import Iterator, Optional
@@ -58,16 +65,52 @@ def display() -> Iterator[Display]:
 
 @pytest.fixture(scope="session")
 def prefix(display: Display) -> Iterator[WinePrefix]:
-    prefix = WinePrefix(Path(os.environ.get("SNIMAR_WINEPREFIX", TOP / "build/wineprefix")),
+    shared = WinePrefix(Path(os.environ.get("SNIMAR_WINEPREFIX", TOP / "build/wineprefix")),
                         os.environ.get("SNIMAR_LOCPATH"))
-    prefix.ensure_created()
-    before = prefix.server_pid()
-    prefix.start_server(display)
-    yield prefix
+    shared.path.parent.mkdir(parents=True, exist_ok=True)
+    # Modules started together create a missing prefix once, one after the other.
+    with open(shared.path.parent / f".{shared.path.name}.lock", "w") as creating:
+        fcntl.flock(creating, fcntl.LOCK_EX)
+        shared.ensure_created()
+    if os.environ.get("SNIMAR_PRIVATE_PREFIX"):
+        template = os.environ.get("SNIMAR_WINEPREFIX_TEMPLATE")
+        with private_prefix(WinePrefix(Path(template), shared.locales) if template
+                            else shared) as prefix:
+            prefix.start_server(display)
+            yield prefix
+            prefix.kill_server()
+        return
+    before = shared.server_pid()
+    shared.start_server(display)
+    yield shared
     # Inside a session the session ends its server; alone, a server begun during the run
     # (tests may restart it) ends with it, and one found running is left.
-    if "SNIMAR_WINEPREFIX" not in os.environ and prefix.server_pid() not in (None, before):
-        prefix.kill_server()
+    if "SNIMAR_WINEPREFIX" not in os.environ and shared.server_pid() not in (None, before):
+        shared.kill_server()
+
+
+@contextlib.contextmanager
+def private_prefix(template: WinePrefix) -> Iterator[WinePrefix]:
+    """A copy of ``template`` for one run, removed afterwards: its own server, so its own
+    desktop on the run's display and its own dpi setting, beside runs in other copies. Copying
+    a created prefix takes under a second where creating one takes twelve; the copy shares the
+    template's locales."""
+    folder = Path(tempfile.mkdtemp(prefix=f"{template.path.name}-", dir=template.path.parent))
+    try:
+        copy = folder / "prefix"
+        subprocess.run(["cp", "-a", "--reflink=auto", str(template.path), str(copy)], check=True)
+        # The template's desktop record names its server, and Debian's Wine names the /tmp
+        # folder of the server's socket in the prefix: the copy starts its own of both.
+        for stale in (WinePrefix.RECORD, "wineserver"):
+            (copy / stale).unlink(missing_ok=True)
+        yield WinePrefix(copy, template.locales)
+    finally:
+        # The server's own folder goes too, once the server has ended.
+        named = copy / "wineserver"
+        name = named.read_text().strip() if named.is_file() else ""
+        if name.startswith("wine-") and "/" not in name:
+            shutil.rmtree(Path("/tmp") / name, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 @pytest.fixture(scope="session")

@@ -8,7 +8,10 @@ server, or, for the native one, a session bus; then stops them.
 The command gets DISPLAY, LC_ALL and LOCPATH; with Wine also WINEPREFIX, WINEDEBUG and
 WINEDLLOVERRIDES, natively DBUS_SESSION_BUS_ADDRESS. The tests' fixtures find the display, the
 prefix, the locales and the bus in SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_LOCPATH and
-SNIMAR_DBUS. The exit code is the command's. Everything is stopped by PID, Ctrl+C included.
+SNIMAR_DBUS. The unit tests run on that display; CTest's end-to-end modules take only the locales
+and, for Wine, a copy of the prefix, and start a display of their own each, so that they run side
+by side (tests/e2e/CMakeLists.txt). The exit code is the command's. Everything is stopped by PID,
+Ctrl+C included.
 """
 
 from __future__ import annotations
@@ -19,6 +22,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -70,13 +74,23 @@ def main() -> int:
     before = prefix.server_pid() if prefix else None
     child = None
     with contextlib.ExitStack() as stack:
+        template = None
+        if prefix:
+            # The end-to-end modules copy the prefix for themselves: from this copy, which no
+            # server runs in. A copy of the prefix itself, taken while its server saves the
+            # registry, may be torn.
+            template = Path(stack.enter_context(tempfile.TemporaryDirectory(
+                prefix=f"{prefix.path.name}-", dir=prefix.path.parent))) / "template"
+            subprocess.run(["cp", "-a", "--reflink=auto", str(prefix.path), str(template)],
+                           check=True)
         display = stack.enter_context(Display(width, height, log_dir=args.log_dir,
                                               close_on_alt_f4=not wine))
         try:
             if prefix:
                 prefix.start_server(display)
                 env = prefix.env(args.locale, display.name)
-                env.update(SNIMAR_WINEPREFIX=str(prefix.path))
+                env.update(SNIMAR_WINEPREFIX=str(prefix.path),
+                           SNIMAR_WINEPREFIX_TEMPLATE=str(template))
             else:
                 bus = stack.enter_context(SessionBus())
                 env = dict(os.environ, **bus.env, DISPLAY=display.name, LC_ALL=args.locale,
