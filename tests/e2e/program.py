@@ -100,6 +100,22 @@ class Program:
 
         return wait_until(found, timeout, f"the program's window {title!r}")
 
+    def wait_for_error_texts(self, timeout: float, what: str = "an error",
+                             meanwhile: Optional[Callable[[], None]] = None) -> list[str]:
+        """The texts of its error boxes, once it has shown one. Fails at once, with the
+        program's output, if the program ends meanwhile (waiting on would only say time ran
+        out), or where ``meanwhile``, asked at each look, fails."""
+        def shown():
+            if meanwhile:
+                meanwhile()
+            texts = self.error_texts()
+            if not texts and not self.running():
+                raise AssertionError(f"the program ended with {self.proc.returncode} before "
+                                     f"{what}: {self.stderr()[-2000:]}")
+            return texts
+
+        return wait_until(shown, timeout, what)
+
     def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
         return self.proc.wait(timeout)
 

@@ -23,7 +23,7 @@ from program import (TITLE, assert_back_at, assert_same_picture, assert_still, b
                      close_error_box, files, pattern, press_for_error_box, press_for_shot, rgb,
                      save_png)
 from test_portal import FakePortal, peak_memory
-from xdisplay import Display, die_with_parent, stop_process, wait_until
+from xdisplay import Display, die_with_parent, stop_process
 
 pytestmark = linux_only
 
@@ -146,7 +146,7 @@ def test_a_protocol_error_is_one_report_and_no_file(
     program = launch(exe, on=screen, env={"WAYLAND_DISPLAY": str(hostile.socket)})
     window = program.wait_for_window()
     box, _, _ = press_for_error_box(program, window, window.geometry())
-    wait_until(program.error_texts, 30, "the report")
+    program.wait_for_error_texts(30, "the report")
     close_error_box(program, window, box)
     assert program.stderr().splitlines() == [f"{TITLE}: {REFUSED}"]
     assert files(folder) == set()

@@ -149,7 +149,7 @@ def test_a_picture_it_cannot_read_is_an_error_and_still_deleted(launch, exe, fol
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
     press_for_error_box(program, window, window.geometry())
-    wait_until(lambda: program.error_texts(), 30, "an error")
+    program.wait_for_error_texts(30)
     texts = program.error_texts()
     assert len(texts) == 1 and texts[0].startswith(
         "Не удалось загрузить картинку «снимок экрана от рабочего стола»: повреждённый PNG"), texts
@@ -183,7 +183,7 @@ def test_a_file_not_to_be_trusted_is_one_error_and_left_as_it_was(
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
     press_for_error_box(program, window, window.geometry())
-    wait_until(lambda: program.error_texts(), 30, "an error")
+    program.wait_for_error_texts(30)
     for name in kept:
         assert os.path.lexists(fake.folder / name), f"{name} was removed"
     if answer == "linked":
@@ -201,7 +201,7 @@ def test_a_portal_that_never_takes_the_call_is_reported_as_the_bus_would(launch,
     program = launch(exe, env=WAYLAND)
     window = program.wait_for_window()
     press_for_error_box(program, window, window.geometry(), timeout=60)
-    wait_until(lambda: program.error_texts(), 30, "an error")
+    program.wait_for_error_texts(30)
     assert_still(folder, set())
     assert program.error_texts() == [NOT_ANSWERED]
     assert len(fake.calls()) == 1

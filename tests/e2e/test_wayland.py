@@ -278,7 +278,11 @@ def test_gnome_question_unanswered_is_one_error_after_30_s_and_a_late_yes_writes
 
     def wait_then_allow():
         the_programs_dialog(desktop, program)
-        wait_until(program.error_texts, 60, "the program to give up")
+
+        def unanswered():
+            assert files(folder) == set(), "the question was answered: a shot was written"
+
+        program.wait_for_error_texts(60, "the program to give up", unanswered)
         assert program.error_texts() == [UNANSWERED]
         assert desktop.access_dialogs() != [], "the shell's dialog closed with the request"
         desktop.press("Tab", "Return")
