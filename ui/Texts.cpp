@@ -62,6 +62,9 @@ std::u16string ErrorText(Failure kind, const std::vector<std::u16string>& detail
                    u"или сервер недоступен.";
         case Failure::DisplayLost:
             return Join({u"Соединение с экраном X «", first, u"» потеряно, программа завершена."});
+        case Failure::CompositorLost:
+            return Join({u"Соединение с композитором Wayland «", first,
+                         u"» потеряно, программа завершена."});
         case Failure::WindowClassNotRegistered: return u"Не удалось зарегистрировать класс окна.";
         case Failure::WindowNotCreated: return u"Не удалось создать окно.";
         case Failure::TrayWindowNotCreated: return u"Не удалось создать окно значка.";

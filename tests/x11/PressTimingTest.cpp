@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/ClickRule.h"
-#include "ui/x11/PressTiming.h"
+#include "ui/linux/PressTiming.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(PressTiming, MakesDoubleClicksLikeWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        x11::PressTiming timing;
+        ui::PressTiming timing;
         ui::ClickRule rule;
         std::vector<MouseEvent> kinds;
         int clicks = 0;
@@ -72,7 +72,7 @@ TEST(PressTiming, MakesDoubleClicksLikeWindows) {
 }
 
 TEST(PressTiming, AnotherButtonOrKeyBetweenBreaksTheDouble) {
-    x11::PressTiming timing;
+    ui::PressTiming timing;
     EXPECT_EQ(timing.Press(5, 5, 100), MouseEvent::LeftDown);
     timing.Reset();
     EXPECT_EQ(timing.Press(5, 5, 200), MouseEvent::LeftDown);

@@ -1,4 +1,4 @@
-#include "ui/x11/TextWrap.h"
+#include "ui/linux/TextWrap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/Text.h"
 
-namespace x11 {
+namespace ui {
 namespace {
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -95,4 +95,4 @@ TEST(TextWrap, StopsAtTheLastLineThatFits) {
 }
 
 }  // namespace
-}  // namespace x11
+}  // namespace ui

@@ -16,7 +16,7 @@
 #include "ui/x11/Draw.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PrimaryMonitor.h"
-#include "ui/x11/TextWrap.h"
+#include "ui/linux/TextWrap.h"
 
 namespace ui {
 
@@ -50,7 +50,7 @@ public:
         // screen's monitor, where the box is shown (under Wayland not the output's own pixels).
         const int chrome = scale_(3 * kMargin + kButtonHeight + kFrameReserve);
         const int room = std::max(lineHeight_, PrimaryMonitor().height - chrome);
-        lines_ = WrapText(
+        lines_ = ui::WrapText(
             text, [this](std::u16string_view piece) { return font_.Measure(piece).width; },
             scale_(kMaxTextWidth), static_cast<std::size_t>(room / std::max(1, lineHeight_)));
         int textWidth = 0;

@@ -20,7 +20,7 @@
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Keyboard.h"
-#include "ui/x11/PressTiming.h"
+#include "ui/linux/PressTiming.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
@@ -138,7 +138,7 @@ struct Form::Native final : x11::EventHandler, posix::Source {
         posix::Clock::time_point due;
     };
     std::vector<Scheduled> timers;
-    x11::PressTiming presses;
+    ui::PressTiming presses;
     Cursor shownCursor = Cursor::Arrow;
     XIC input = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include "ui/ClickRule.h"
 #include "ui/pixels/Pixels.h"
-#include "ui/x11/PressTiming.h"
+#include "ui/linux/PressTiming.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
@@ -43,7 +43,7 @@ private:
     std::vector<pixels::Pixels> icons_;
     std::function<void(ui::MouseEvent)> onMouse_;
     std::function<void()> onTrayChanged_;
-    PressTiming presses_;
+    ui::PressTiming presses_;
 
     bool shown_ = false;
     ::Window tray_ = 0;

@@ -7,7 +7,7 @@
 
 #include "ui/ClickRule.h"
 
-namespace x11 {
+namespace ui {
 
 inline constexpr std::uint64_t kDoubleClickMs = 500;  // Windows' default double-click time
 inline constexpr int kDoubleClickReach = 2;           // half of Windows' 4-pixel box
@@ -15,7 +15,7 @@ inline constexpr int kDoubleClickReach = 2;           // half of Windows' 4-pixe
 class PressTiming {
 public:
     // The kind of a left press at (x, y), timeMs on any steadily rising clock.
-    ui::MouseEvent Press(int x, int y, std::uint64_t timeMs) noexcept {
+    MouseEvent Press(int x, int y, std::uint64_t timeMs) noexcept {
         const bool twin = armed_ && timeMs - lastMs_ <= kDoubleClickMs &&
                           std::abs(x - lastX_) <= kDoubleClickReach &&
                           std::abs(y - lastY_) <= kDoubleClickReach;
@@ -23,7 +23,7 @@ public:
         lastMs_ = timeMs;
         lastX_ = x;
         lastY_ = y;
-        return twin ? ui::MouseEvent::LeftDoubleClick : ui::MouseEvent::LeftDown;
+        return twin ? MouseEvent::LeftDoubleClick : MouseEvent::LeftDown;
     }
     // Another button or a key in between: no double click across it.
     void Reset() noexcept { armed_ = false; }
@@ -34,4 +34,4 @@ private:
     int lastX_ = 0, lastY_ = 0;
 };
 
-}  // namespace x11
+}  // namespace ui

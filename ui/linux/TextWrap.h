@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace x11 {
+namespace ui {
 
 // The width of a piece of text in pixels.
 using MeasureText = std::function<int(std::u16string_view)>;
@@ -17,4 +17,4 @@ using MeasureText = std::function<int(std::u16string_view)>;
 std::vector<std::u16string> WrapText(std::u16string_view text, const MeasureText& measure,
                                      int width, std::size_t maxLines);
 
-}  // namespace x11
+}  // namespace ui

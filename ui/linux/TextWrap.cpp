@@ -1,8 +1,8 @@
-#include "ui/x11/TextWrap.h"
+#include "ui/linux/TextWrap.h"
 
 #include <algorithm>
 
-namespace x11 {
+namespace ui {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::vector<std::u16string> WrapText(std::u16string_view text, const MeasureText
     return std::move(paragraphs).Lines();
 }
 
-}  // namespace x11
+}  // namespace ui

@@ -1,0 +1,36 @@
+#include "ui/wayland/Screen.h"
+
+#include <algorithm>
+
+#include "ui/LayoutScale.h"
+#include "ui/wayland/Client.h"
+
+namespace wayland {
+
+namespace {
+
+OutputInfo Primary() {
+    const auto& outputs = Client::Get().outputs();
+    const auto origin = std::find_if(outputs.begin(), outputs.end(),
+                                     [](const OutputInfo& o) { return o.x == 0 && o.y == 0; });
+    if (origin != outputs.end()) return *origin;
+    return outputs.empty() ? OutputInfo{} : outputs.front();
+}
+
+}  // namespace
+
+PixelSize ScreenPixels() {
+    const OutputInfo output = Primary();
+    return TurnedSize(output.modeWidth, output.modeHeight, output.transform);
+}
+
+base::Bounds ScreenPlace() {
+    const OutputInfo output = Primary();
+    const PixelSize pixels = TurnedSize(output.modeWidth, output.modeHeight, output.transform);
+    const int scale = std::max(1, output.scale);
+    return {output.x, output.y, pixels.width / scale, pixels.height / scale};
+}
+
+int PixelsPerInch() { return ui::kDesignDpi * Client::Get().OutputScale(); }
+
+}  // namespace wayland
