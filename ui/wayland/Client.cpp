@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
@@ -27,6 +28,10 @@ namespace wayland {
 namespace {
 
 constexpr std::uint32_t kLeftButton = 0x110;  // BTN_LEFT
+// No keymap is this large (the usual ones are some 60 KB): a larger one is not read.
+constexpr std::size_t kMaxKeymap = 16 << 20;
+// Scales beyond this are no output's: the windows would not fit any memory.
+constexpr std::int32_t kMaxScale = 8;
 
 template <class T>
 T* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
@@ -70,7 +75,7 @@ const wl_output_listener Client::outputListener = {
         auto& self = *static_cast<Client*>(data);
         const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
         self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())].scale =
-            std::max(1, factor);
+            std::clamp(factor, 1, kMaxScale);
     },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
@@ -232,12 +237,18 @@ const wl_keyboard_listener Client::keyboardListener = {
 };
 
 void Client::ReadKeymap(int fd, std::uint32_t size) {
-    void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // The size is the compositor's word: pages past the file's end would fault when read.
+    struct stat file {};
+    if (::fstat(fd, &file) < 0 || file.st_size <= 0) return;
+    const auto length = std::min<std::size_t>(size, static_cast<std::size_t>(file.st_size));
+    if (length == 0 || length > kMaxKeymap) return;
+    void* text = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
     if (text == MAP_FAILED) return;
+    const char* chars = static_cast<const char*>(text);
     xkb_keymap* keymap =
-        xkb_keymap_new_from_buffer(xkb_, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
-                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    ::munmap(text, size);
+        xkb_keymap_new_from_buffer(xkb_, chars, strnlen(chars, length), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                   XKB_KEYMAP_COMPILE_NO_FLAGS);
+    ::munmap(text, length);
     if (!keymap) return;
     xkb_state* state = xkb_state_new(keymap);
     if (!state) {

@@ -14,6 +14,11 @@
 
 namespace wayland {
 
+namespace {
+// The largest side, in the surface's own units, a compositor may size a window to.
+constexpr std::int32_t kMaxSide = 16384;
+}  // namespace
+
 // One picture of the client area in memory the compositor reads: busy from its attachment until
 // the compositor releases it.
 class ShmBuffer {
@@ -211,9 +216,13 @@ void Toplevel::Resize(int width, int height) {
 
 void Toplevel::OnConfigure(std::uint32_t serial) {
     xdg_surface_ack_configure(xdgSurface_, serial);
-    // A size of 0 leaves it to the program; any other is the compositor's (a tiling one's).
-    const int width = pendingWidth_ > 0 ? pendingWidth_ * scale_ : designWidth_;
-    const int height = pendingHeight_ > 0 ? pendingHeight_ * scale_ : designHeight_;
+    // A size of 0 leaves it to the program; any other is the compositor's (a tiling one's),
+    // within what any screen has.
+    const auto side = [this](std::int32_t asked, int design) {
+        return asked > 0 ? std::clamp(asked, 1, kMaxSide) * scale_ : design;
+    };
+    const int width = side(pendingWidth_, designWidth_);
+    const int height = side(pendingHeight_, designHeight_);
     const bool resized = width != width_ || height != height_;
     width_ = width;
     height_ = height;
