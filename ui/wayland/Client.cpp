@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
 namespace wayland {
@@ -81,6 +83,33 @@ const wl_output_listener Client::outputListener = {
     .description = [](void*, wl_output*, const char*) {},
 };
 
+const zxdg_output_v1_listener Client::xdgOutputListener = {
+    .logical_position = [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    .logical_size = [](void* data, zxdg_output_v1* output, std::int32_t width,
+                       std::int32_t height) {
+        auto& self = *static_cast<Client*>(data);
+        const auto at = std::find(self.xdgOutputs_.begin(), self.xdgOutputs_.end(), output);
+        if (at == self.xdgOutputs_.end()) return;
+        OutputInfo& info = self.outputInfo_[static_cast<std::size_t>(at - self.xdgOutputs_.begin())];
+        info.logicalWidth = width;
+        info.logicalHeight = height;
+    },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+double OutputInfo::Scale() const noexcept {
+    // The mode as shown: a quarter turn swaps its sides.
+    const bool turned = transform % 2 == 1;
+    const std::int32_t shown = turned ? modeHeight : modeWidth;
+    if (logicalWidth > 0 && shown > 0) {
+        return std::clamp(static_cast<double>(shown) / logicalWidth, 1.0,
+                          static_cast<double>(kMaxScale));
+    }
+    return scale;
+}
+
 const wl_registry_listener Client::registryListener = {
     .global = [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                  std::uint32_t version) {
@@ -113,10 +142,14 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
     } else if (kind == wl_seat_interface.name && !seat_) {
         seat_ = BindGlobal<wl_seat>(registry, name, wl_seat_interface, version, 5);
         wl_seat_add_listener(seat_, &seatListener, this);
+    } else if (kind == zxdg_output_manager_v1_interface.name && !outputManager_) {
+        outputManager_ = BindGlobal<zxdg_output_manager_v1>(
+            registry, name, zxdg_output_manager_v1_interface, version, 2);
     } else if (kind == wl_output_interface.name) {
         auto* output = BindGlobal<wl_output>(registry, name, wl_output_interface, version, 2);
         outputs_.push_back(output);
         outputInfo_.emplace_back();
+        xdgOutputs_.push_back(nullptr);
         wl_output_add_listener(output, &outputListener, this);
     }
 }
@@ -288,7 +321,7 @@ void Client::OnKey(std::uint32_t key) {
 
 void Client::ShowCursor() {
     if (!pointer_ || !pointerOver_) return;
-    const int scale = OutputScale();
+    const int scale = static_cast<int>(std::ceil(OutputScale()));
     if (!cursorTheme_ || cursorScale_ != scale) {
         if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
         const char* size = std::getenv("XCURSOR_SIZE");
@@ -325,8 +358,15 @@ Client::Client() {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &registryListener, this);
     // The globals, then what the seat and the outputs say of themselves.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0 ||
-        !compositor_ || !shm_ || !shell_ || !xkb_) {
+    bool answered = wl_display_roundtrip(display_) >= 0;
+    if (answered && outputManager_) {
+        for (std::size_t i = 0; i < outputs_.size(); ++i) {
+            xdgOutputs_[i] = zxdg_output_manager_v1_get_xdg_output(outputManager_, outputs_[i]);
+            zxdg_output_v1_add_listener(xdgOutputs_[i], &xdgOutputListener, this);
+        }
+    }
+    answered = answered && wl_display_roundtrip(display_) >= 0;
+    if (!answered || !compositor_ || !shm_ || !shell_ || !xkb_) {
         wl_display_disconnect(display_);
         display_ = nullptr;
         throw base::Error(base::Failure::NoDisplay);
@@ -350,9 +390,9 @@ bool Client::Reachable() noexcept {
     }
 }
 
-int Client::OutputScale() const noexcept {
-    int scale = 1;
-    for (const OutputInfo& output : outputInfo_) scale = std::max(scale, output.scale);
+double Client::OutputScale() const noexcept {
+    double scale = 1;
+    for (const OutputInfo& output : outputInfo_) scale = std::max(scale, output.Scale());
     return scale;
 }
 

@@ -21,6 +21,9 @@
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct wp_viewporter;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zxdg_output_v1_listener;
 struct wp_fractional_scale_manager_v1;
 struct xdg_activation_v1;
 struct xkb_context;
@@ -56,8 +59,12 @@ enum class Shape { Arrow, Hand };
 struct OutputInfo {
     std::int32_t x = 0, y = 0;  // where the compositor places it
     std::int32_t modeWidth = 0, modeHeight = 0;
-    std::int32_t scale = 1;
+    std::int32_t scale = 1;  // the whole scale it asks of clients without a viewport
     std::int32_t transform = 0;
+    std::int32_t logicalWidth = 0, logicalHeight = 0;  // its size in the layout (xdg-output)
+    // How many of its own pixels one of the layout's is: 1.5 at scale 1.5, where the whole
+    // scale says 2.
+    double Scale() const noexcept;
 };
 
 class Client final : public posix::Source {
@@ -83,8 +90,9 @@ public:
 
     // The outputs as the compositor describes them.
     const std::vector<OutputInfo>& outputs() const noexcept { return outputInfo_; }
-    // The scale of the outputs a new window would be shown on: the highest of them.
-    int OutputScale() const noexcept;
+    // The scale of the outputs a new window would be shown on: the highest of them, fractional
+    // where the compositor lays them out so.
+    double OutputScale() const noexcept;
 
     // Runs the action from the loop, outside libwayland's callbacks.
     void Post(std::function<void()> action) noexcept;
@@ -120,6 +128,7 @@ private:
     static const wl_pointer_listener pointerListener;
     static const wl_keyboard_listener keyboardListener;
     static const wl_output_listener outputListener;
+    static const ::zxdg_output_v1_listener xdgOutputListener;
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -133,7 +142,9 @@ private:
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
+    zxdg_output_manager_v1* outputManager_ = nullptr;
     std::vector<wl_output*> outputs_;
+    std::vector<zxdg_output_v1*> xdgOutputs_;
     std::vector<OutputInfo> outputInfo_;
 
     xkb_context* xkb_ = nullptr;

@@ -70,9 +70,7 @@ public:
 
     void PointerAt(double, double) override {}
     void PointerButton(bool left, bool press, double x, double y, std::uint32_t) override {
-        const int scale = window_->Scale();
-        const bool on = button_.Contains(static_cast<int>(std::floor(x * scale)),
-                                         static_cast<int>(std::floor(y * scale)));
+        const bool on = button_.Contains(window_->Pixels(x), window_->Pixels(y));
         if (!left) return;
         if (press) {
             pressed_ = on;

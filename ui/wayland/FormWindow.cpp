@@ -103,7 +103,7 @@ void FormWindow::Paint(const raster::Target& target) {
 }
 
 int FormWindow::Pixels(double logical) const noexcept {
-    return static_cast<int>(std::floor(logical * (window_ ? window_->Scale() : 1)));
+    return window_ ? window_->Pixels(logical) : 0;
 }
 
 void FormWindow::PointerAt(double x, double y) {

@@ -1,6 +1,7 @@
 #include "ui/wayland/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/LayoutScale.h"
 #include "ui/wayland/Client.h"
@@ -27,10 +28,15 @@ PixelSize ScreenPixels() {
 base::Bounds ScreenPlace() {
     const OutputInfo output = Primary();
     const PixelSize pixels = TurnedSize(output.modeWidth, output.modeHeight, output.transform);
+    if (output.logicalWidth > 0 && output.logicalHeight > 0) {
+        return {output.x, output.y, output.logicalWidth, output.logicalHeight};
+    }
     const int scale = std::max(1, output.scale);
     return {output.x, output.y, pixels.width / scale, pixels.height / scale};
 }
 
-int PixelsPerInch() { return ui::kDesignDpi * Client::Get().OutputScale(); }
+int PixelsPerInch() {
+    return static_cast<int>(std::lround(ui::kDesignDpi * Client::Get().OutputScale()));
+}
 
 }  // namespace wayland

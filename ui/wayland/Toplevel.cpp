@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -107,16 +110,24 @@ const xdg_toplevel_listener Toplevel::toplevelListener = {
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
-Toplevel::Toplevel(std::u16string title, int width, int height, int scale, Events events,
+Toplevel::Toplevel(std::u16string title, int width, int height, double scale, Events events,
                    InputTarget& input)
     : title_(std::move(title)),
       width_(width),
       height_(height),
       designWidth_(width),
       designHeight_(height),
-      scale_(std::max(1, scale)),
+      scale_(std::max(1.0, scale)),
       events_(std::move(events)),
       input_(input) {}
+
+int Toplevel::Pixels(double logical) const noexcept {
+    return static_cast<int>(std::floor(logical * scale_));
+}
+
+int Toplevel::Logical(int pixels) const noexcept {
+    return std::max(1, static_cast<int>(std::lround(pixels / scale_)));
+}
 
 Toplevel::~Toplevel() { Unmap(); }
 
@@ -125,7 +136,24 @@ void Toplevel::Map(const Toplevel* parent) {
     Client& client = Client::Get();
     surface_ = wl_compositor_create_surface(client.compositor());
     if (!surface_) throw base::Error(base::Failure::WindowNotCreated);
-    wl_surface_set_buffer_scale(surface_, scale_);
+    if (client.viewporter()) {
+        viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
+        bufferScale_ = 1;
+        if (client.fractionalScale()) {
+            fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+                client.fractionalScale(), surface_);
+            static const wp_fractional_scale_v1_listener listener = {
+                .preferred_scale =
+                    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+                        static_cast<Toplevel*>(data)->Rescale(scale120 / 120.0);
+                    },
+            };
+            wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+        }
+    } else {
+        bufferScale_ = std::max(1, static_cast<int>(std::lround(scale_)));
+        wl_surface_set_buffer_scale(surface_, bufferScale_);
+    }
     xdgSurface_ = xdg_wm_base_get_xdg_surface(client.shell(), surface_);
     xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
@@ -133,8 +161,7 @@ void Toplevel::Map(const Toplevel* parent) {
     xdg_toplevel_set_title(toplevel_, base::ToUtf8(title_).c_str());
     xdg_toplevel_set_app_id(toplevel_, "snimar");
     // Never smaller than designed: the controls keep their places.
-    xdg_toplevel_set_min_size(toplevel_, (designWidth_ + scale_ - 1) / scale_,
-                              (designHeight_ + scale_ - 1) / scale_);
+    xdg_toplevel_set_min_size(toplevel_, Logical(designWidth_), Logical(designHeight_));
     SetParent(parent);
     if (client.decorations()) {
         decoration_ =
@@ -154,6 +181,10 @@ void Toplevel::Unmap() noexcept {
     if (!surface_) return;
     Client::Get().StopListening(surface_);
     if (decoration_) zxdg_toplevel_decoration_v1_destroy(decoration_);
+    if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    fractional_ = nullptr;
+    viewport_ = nullptr;
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
     wl_surface_destroy(surface_);
@@ -207,10 +238,7 @@ void Toplevel::Resize(int width, int height) {
     designHeight_ = height;
     width_ = std::max(width_, width);
     height_ = std::max(height_, height);
-    if (toplevel_) {
-        xdg_toplevel_set_min_size(toplevel_, (width + scale_ - 1) / scale_,
-                                  (height + scale_ - 1) / scale_);
-    }
+    if (toplevel_) xdg_toplevel_set_min_size(toplevel_, Logical(width), Logical(height));
     Invalidate();
 }
 
@@ -219,7 +247,7 @@ void Toplevel::OnConfigure(std::uint32_t serial) {
     // A size of 0 leaves it to the program; any other is the compositor's (a tiling one's),
     // within what any screen has.
     const auto side = [this](std::int32_t asked, int design) {
-        return asked > 0 ? std::clamp(asked, 1, kMaxSide) * scale_ : design;
+        return asked > 0 ? std::max(design, Pixels(std::clamp(asked, 1, kMaxSide))) : design;
     };
     const int width = side(pendingWidth_, designWidth_);
     const int height = side(pendingHeight_, designHeight_);
@@ -238,6 +266,14 @@ void Toplevel::OnConfigure(std::uint32_t serial) {
     }
 }
 
+void Toplevel::Rescale(double scale) {
+    // The layout stays as it was made; the compositor is told anew how large it is in its units.
+    if (scale <= 0 || scale > 8 || scale == scale_) return;
+    scale_ = scale;
+    if (toplevel_) xdg_toplevel_set_min_size(toplevel_, Logical(designWidth_), Logical(designHeight_));
+    Invalidate();
+}
+
 void Toplevel::Invalidate() noexcept {
     if (!configured_ || paintPosted_) return;
     paintPosted_ = true;
@@ -250,10 +286,10 @@ void Toplevel::Invalidate() noexcept {
 
 void Toplevel::Paint() {
     if (!surface_ || !configured_) return;
-    // The buffer's sides are whole multiples of the scale, as the protocol asks: the rest of the
-    // last row and column is the client area's too.
-    const int width = (width_ + scale_ - 1) / scale_ * scale_;
-    const int height = (height_ + scale_ - 1) / scale_ * scale_;
+    // Under a whole buffer scale the buffer's sides are multiples of it, as the protocol asks:
+    // the rest of the last row and column is the client area's too.
+    const int width = (width_ + bufferScale_ - 1) / bufferScale_ * bufferScale_;
+    const int height = (height_ + bufferScale_ - 1) / bufferScale_ * bufferScale_;
     std::erase_if(buffers_, [&](const auto& b) { return !b->busy() && !b->Fits(width, height); });
     ShmBuffer* free = nullptr;
     for (const auto& buffer : buffers_) {
@@ -275,6 +311,7 @@ void Toplevel::Paint() {
     const raster::Target target = free->Target();
     if (events_.paint) events_.paint(target);
     free->Attach(surface_);
+    if (viewport_) wp_viewport_set_destination(viewport_, Logical(width), Logical(height));
     wl_surface_damage_buffer(surface_, 0, 0, width, height);
     wl_surface_commit(surface_);
 }

@@ -2,9 +2,11 @@
 // A top-level window on the compositor: an xdg-shell toplevel with the desktop's frame (drawn by
 // the compositor where it offers to), whose client area the program draws into shared memory.
 //
-// Sizes are the window's own pixels, the layout's; the compositor shows them at the output's
-// scale, so a window laid out for scale 2 is drawn at twice the size and shown crisp. Mapping
-// is the toplevel made; unmapping destroys it, and the next map makes it afresh.
+// Sizes are the window's own pixels, the layout's, laid out for the output's scale: a viewport
+// tells the compositor the surface's size in its own units, so that it shows each of the
+// window's pixels as one of the output's, crisp at 1.25 and 1.5 as at 2 (a whole buffer scale
+// where no viewport is offered). Mapping is the toplevel made; unmapping destroys it, and the
+// next map makes it afresh.
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -22,6 +24,8 @@
 struct xdg_surface;
 struct xdg_toplevel;
 struct zxdg_toplevel_decoration_v1;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
 struct xdg_surface_listener;
 struct xdg_toplevel_listener;
 
@@ -37,7 +41,7 @@ public:
         // The toplevel became the active window, or stopped being it.
         std::function<void(bool)> activated;
     };
-    Toplevel(std::u16string title, int width, int height, int scale, Events events,
+    Toplevel(std::u16string title, int width, int height, double scale, Events events,
              InputTarget& input);
     ~Toplevel();
     Toplevel(const Toplevel&) = delete;
@@ -55,7 +59,11 @@ public:
 
     int Width() const noexcept { return width_; }
     int Height() const noexcept { return height_; }
-    int Scale() const noexcept { return scale_; }
+    // How many of the window's pixels one of the surface's (logical) units is.
+    double Scale() const noexcept { return scale_; }
+    // A length in the surface's units as the window's pixels, and back.
+    int Pixels(double logical) const noexcept;
+    int Logical(int pixels) const noexcept;
     void Resize(int width, int height);
     // Draws the client area again soon, once for any number of calls.
     void Invalidate() noexcept;
@@ -63,12 +71,15 @@ public:
 
 private:
     void OnConfigure(std::uint32_t serial);
+    // The compositor's preferred scale for the surface.
+    void Rescale(double scale);
     void Paint();
 
     std::u16string title_;
     int width_, height_;  // the client area as designed, or as the compositor sized it
     int designWidth_, designHeight_;
-    int scale_;
+    double scale_;
+    int bufferScale_ = 1;  // where no viewport shows the picture at the window's own scale
     Events events_;
     InputTarget& input_;
 
@@ -76,6 +87,8 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
     bool configured_ = false;
     bool paintPosted_ = false;
     bool waitingForBuffer_ = false;
