@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "fractional-scale-v1-client.h"
 #include "ui/Application.h"
 #include "ui/Texts.h"
+#include "ui/wayland/BoundedDispatch.h"
+#include "ui/wayland/CopyChoice.h"
+#include "ui/wayland/DisplaySocket.h"
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -32,6 +36,8 @@ namespace {
 constexpr std::uint32_t kLeftButton = 0x110;  // BTN_LEFT
 // No keymap is this large (the usual ones are some 60 KB): a larger one is not read.
 constexpr std::size_t kMaxKeymap = 16 << 20;
+// A compositor answers a new client within milliseconds: past this the program is an X client.
+constexpr std::chrono::seconds kAnswerLimit{3};
 // Scales beyond this are no output's: the windows would not fit any memory.
 constexpr std::int32_t kMaxScale = 8;
 
@@ -352,23 +358,31 @@ void Client::ShowCursor() {
 }
 
 Client::Client() {
-    display_ = wl_display_connect(nullptr);
-    if (!display_) throw base::Error(base::Failure::NoDisplay);
-    xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &registryListener, this);
-    // The globals, then what the seat and the outputs say of themselves.
-    bool answered = wl_display_roundtrip(display_) >= 0;
-    if (answered && outputManager_) {
-        for (std::size_t i = 0; i < outputs_.size(); ++i) {
-            xdgOutputs_[i] = zxdg_output_manager_v1_get_xdg_output(outputManager_, outputs_[i]);
-            zxdg_output_v1_add_listener(xdgOutputs_[i], &xdgOutputListener, this);
+    // Only WAYLAND_DISPLAY says where the compositor is (a descriptor in WAYLAND_SOCKET may be
+    // anything by now), and one that accepts late or never answers costs no more than the wait.
+    const wayland::Deadline deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+    // libwayland's own complaints would add lines to the one report the program makes.
+    wl_log_set_handler_client([](const char*, va_list) {});
+    try {
+        display_ = wl_display_connect_to_fd(ConnectDisplay(deadline).release());
+        if (!display_) throw base::Error(base::Failure::NoDisplay);
+        xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        registry_ = wl_display_get_registry(display_);
+        wl_registry_add_listener(registry_, &registryListener, this);
+        // The globals, then what the seat and the outputs say of themselves.
+        BoundedRoundtrip(display_, deadline);
+        if (outputManager_) {
+            for (std::size_t i = 0; i < outputs_.size(); ++i) {
+                xdgOutputs_[i] = zxdg_output_manager_v1_get_xdg_output(outputManager_, outputs_[i]);
+                zxdg_output_v1_add_listener(xdgOutputs_[i], &xdgOutputListener, this);
+            }
         }
+        BoundedRoundtrip(display_, deadline);
+    } catch (const CopyFailed&) {
+        // Disconnected below.
     }
-    answered = answered && wl_display_roundtrip(display_) >= 0;
-    if (!answered || !compositor_ || !shm_ || !shell_ || !xkb_) {
-        wl_display_disconnect(display_);
-        display_ = nullptr;
+    if (!display_ || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
+        if (display_) wl_display_disconnect(display_);
         throw base::Error(base::Failure::NoDisplay);
     }
 }

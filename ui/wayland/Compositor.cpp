@@ -1,9 +1,6 @@
 #include "ui/wayland/Compositor.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <optional>
 #include <string_view>
@@ -11,6 +8,7 @@
 
 #include "ext-image-capture-source-v1-client.h"
 #include "ext-image-copy-capture-v1-client.h"
+#include "ui/wayland/BoundedDispatch.h"
 #include "ui/wayland/DisplaySocket.h"
 #include "ui/wayland/FrameEvents.h"
 #include "ui/wayland/OutputChoice.h"
@@ -97,10 +95,6 @@ const zxdg_output_v1_listener kXdgOutputListener{
     .done = [](void*, zxdg_output_v1*) {},
     .name = [](void*, zxdg_output_v1*, const char*) {},
     .description = [](void*, zxdg_output_v1*, const char*) {},
-};
-
-const wl_callback_listener kDoneListener{
-    .done = [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
 };
 
 // The output's own buffer, as a copy of it is written pixel for pixel: its mode, unturned
@@ -227,48 +221,11 @@ struct Compositor::State {
         .global_remove = [](void*, wl_registry*, std::uint32_t) {},
     };
 
-    // Reads and dispatches the compositor's events until `done` turns true, waiting no later
-    // than the deadline: a compositor that stops answering leaves the shot to the portal.
+    void Roundtrip() { BoundedRoundtrip(display.get(), deadline); }
+
     template <class Done>
     void DispatchUntil(Done done) {
-        wl_display* d = display.get();
-        while (!done()) {
-            if (wl_display_prepare_read(d) != 0) {
-                if (wl_display_dispatch_pending(d) < 0) throw CopyFailed("connection lost");
-                continue;
-            }
-            short events = POLLIN;
-            if (wl_display_flush(d) < 0) {
-                if (errno != EAGAIN) {
-                    wl_display_cancel_read(d);
-                    throw CopyFailed("connection lost");
-                }
-                events |= POLLOUT;
-            }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                wl_display_cancel_read(d);
-                throw CompositorSilent();
-            }
-            pollfd watched{wl_display_get_fd(d), events, 0};
-            const int polled = poll(&watched, 1, static_cast<int>(left.count()));
-            if (polled <= 0 || !(watched.revents & POLLIN)) {
-                wl_display_cancel_read(d);
-                if (polled < 0 && errno != EINTR) throw CopyFailed("poll failed");
-                continue;
-            }
-            if (wl_display_read_events(d) < 0 || wl_display_dispatch_pending(d) < 0) {
-                throw CopyFailed("connection lost");
-            }
-        }
-    }
-
-    void Roundtrip() {
-        bool done = false;
-        const Callback sync(wl_display_sync(display.get()));
-        wl_callback_add_listener(sync.get(), &kDoneListener, &done);
-        DispatchUntil([&] { return done; });
+        wayland::DispatchUntil(display.get(), deadline, done);
     }
 
     OutputState& OutputAt(base::Bounds monitor) {

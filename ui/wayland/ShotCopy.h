@@ -8,13 +8,12 @@
 #include <optional>
 
 #include "base/Geometry.h"
+#include "ui/wayland/BoundedDispatch.h"
 #include "ui/wayland/CopyChoice.h"
 #include "ui/wayland/Frame.h"
 #include "ui/wayland/SharedMemory.h"
 
 namespace wayland {
-
-using Deadline = std::chrono::steady_clock::time_point;
 
 // An output's picture, kept after the connection is gone.
 struct CopiedFrame {
