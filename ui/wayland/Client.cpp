@@ -23,6 +23,7 @@
 #include "ui/wayland/BoundedDispatch.h"
 #include "ui/wayland/CopyChoice.h"
 #include "ui/wayland/DisplaySocket.h"
+#include "ui/wayland/OutputChoice.h"
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -106,9 +107,7 @@ const zxdg_output_v1_listener Client::xdgOutputListener = {
 };
 
 double OutputInfo::Scale() const noexcept {
-    // The mode as shown: a quarter turn swaps its sides.
-    const bool turned = transform % 2 == 1;
-    const std::int32_t shown = turned ? modeHeight : modeWidth;
+    const int shown = TurnedSize(modeWidth, modeHeight, transform).width;
     if (logicalWidth > 0 && shown > 0) {
         return std::clamp(static_cast<double>(shown) / logicalWidth, 1.0,
                           static_cast<double>(kMaxScale));
