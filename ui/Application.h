@@ -5,6 +5,8 @@
 // main form shown, the loop until it closes) and the report's two ways out: Report, which may throw
 // for want of memory, and ReportWithoutMemory, which shows the fixed short text and needs none.
 // Which text a failure gets, and when the fixed one stands in, is decided here.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <exception>
 #include <functional>
 #include <memory>

@@ -3,6 +3,8 @@
 //
 // Each system supplies all of it: its Native (the pixels in the screen's own format), the
 // constructor, Prepare and the reads, which see the pixels as a device-independent bitmap.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,8 @@
 //
 // Each system supplies Native and the three drawing calls, and a canvas of its own kind over
 // whatever its form paints into, handing the constructor its Native.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <memory>
 #include <string_view>
 

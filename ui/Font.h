@@ -3,6 +3,8 @@
 //
 // Each system supplies Native, the constructor (the face, or the system's nearest to it) and
 // Measure.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <memory>
 #include <string_view>
 

@@ -9,6 +9,8 @@
 // show (CursorAt), the minimised state (SetMinimised), each timer's tick (DeliverTick), a close
 // request (Close) and, where the system makes one, its announcement of changed settings
 // (SettingsAnnounced).
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <functional>
 #include <memory>
 #include <vector>

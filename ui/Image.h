@@ -4,6 +4,8 @@
 //
 // Each system supplies Native (the picture as its canvas draws it) and the constructor: the
 // resource read, decoded and brought to the scale through ScalePicture.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <memory>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 // Each system supplies Width, Height and PixelsPerInch.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 
 namespace ui {
 

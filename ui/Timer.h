@@ -4,6 +4,8 @@
 // Each system supplies Start and Stop: its own ticks at the interval, each delivered through the
 // owner's Form::DeliverTick, and their end. Which timers a form holds, and whether one is enabled,
 // is decided here.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <functional>
 
 namespace ui {

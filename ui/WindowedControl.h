@@ -4,6 +4,8 @@
 // Each system supplies Native, the constructor (the system's control inside its form's window,
 // added to the form's tab order through Form::Add), the destructor (Form::Remove), Text and
 // SetText, and calls Command when the user has used the control.
+// On Linux they are written once in ui/linux/, each passed on to the backend of the session's
+// window system (ui/linux/Backend.h).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -99,7 +99,7 @@ TEST(SettingsControls, EditTakesTypingAndTabLeadsToTheButton) {
     int clicks = 0;
     button.OnClick = [&] { ++clicks; };
     form.Show();
-    const ::Window window = ui::WindowOf(form);
+    const ::Window window = x11::WindowOf(form);
 
     const Keys keys(
         {XK_1, XK_2, XK_Cyrillic_zhe, XK_Cyrillic_ya, XK_BackSpace, XK_Left, XK_Tab, XK_space});

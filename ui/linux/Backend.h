@@ -56,9 +56,10 @@ struct WindowedControl::Native {
     virtual void SetText(std::u16string_view text) = 0;
 };
 
-// A form's window. Its timers are one source of the event loop, whatever the window system.
+// A form's window. Its timers are one source of the event loop, whatever the window system,
+// added to the loop while the native lives.
 struct Form::Native : posix::Source {
-    explicit Native(Form& owner) : form(owner) {}
+    explicit Native(Form& owner);
     virtual ~Native();
     Native(const Native&) = delete;
     Native& operator=(const Native&) = delete;

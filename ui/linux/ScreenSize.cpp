@@ -1,7 +1,7 @@
 // The primary screen's size in a Linux session. X's monitors are in the screen's own pixels, but
 // under Wayland in the outputs' logical ones (an output at scale 2 is half its size there): there
 // the output's own pixels count, as a picture of it has them.
-#include "ui/Screen.h"
+#include "ui/linux/XSession.h"
 
 #include "ui/wayland/CompositorScreen.h"
 #include "ui/wayland/Session.h"
@@ -21,7 +21,7 @@ wayland::PixelSize PrimarySize() {
 
 }  // namespace
 
-int Screen::Width() { return PrimarySize().width; }
-int Screen::Height() { return PrimarySize().height; }
+int XSessionScreenWidth() { return PrimarySize().width; }
+int XSessionScreenHeight() { return PrimarySize().height; }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // Where a Linux session's screenshots come from: the X server's screen in an X session; on a
 // Wayland desktop, where X shows only black, the compositor's copy, else the portal's picture.
-#include "ui/ScreenSource.h"
+#include "ui/linux/XSession.h"
 
 #include <memory>
 
@@ -29,16 +29,11 @@ freedesktop::ScreenLayout DesktopLayout() {
             x11::PrimaryMonitor()};
 }
 
-std::unique_ptr<ScreenSource> SessionSource() {
-    if (!wayland::WaylandSession()) return x11::XScreen();
-    return wayland::CompositorScreen(x11::PrimaryMonitor, freedesktop::PortalScreen(DesktopLayout));
-}
-
 }  // namespace
 
-ScreenSource& ScreenSource::OfSession() {
-    static const std::unique_ptr<ScreenSource> source = SessionSource();
-    return *source;
+std::unique_ptr<ScreenSource> XSessionScreen() {
+    if (!wayland::WaylandSession()) return x11::XScreen();
+    return wayland::CompositorScreen(x11::PrimaryMonitor, freedesktop::PortalScreen(DesktopLayout));
 }
 
 }  // namespace ui

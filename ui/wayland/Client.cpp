@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "base/Error.h"
@@ -337,9 +338,12 @@ void Client::ShowCursor() {
     if (!cursorTheme_) return;
     const auto found = shapes_.find(pointerOver_);
     const bool hand = found != shapes_.end() && found->second == Shape::Hand;
+    // The themes' names for each shape, the X cursor font's first.
+    static constexpr const char* kHand[] = {"hand2", "pointer", "hand1"};
+    static constexpr const char* kArrow[] = {"left_ptr", "default"};
     wl_cursor* cursor = nullptr;
-    for (const char* name : hand ? std::initializer_list<const char*>{"hand2", "pointer", "hand1"}
-                                 : std::initializer_list<const char*>{"left_ptr", "default"}) {
+    for (const char* name : hand ? std::span<const char* const>(kHand)
+                                 : std::span<const char* const>(kArrow)) {
         if ((cursor = wl_cursor_theme_get_cursor(cursorTheme_, name))) break;
     }
     if (!cursor || cursor->image_count == 0) return;

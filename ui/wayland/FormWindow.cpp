@@ -10,9 +10,9 @@
 
 namespace wayland {
 
-FormWindow::FormWindow(ui::Form& form, const ui::FormLayout& layout, const ui::Form* mainForm)
-    : Native(form), mainForm_(mainForm) {
-    const ui::LayoutScale& scale = form.Scale();
+FormWindow::FormWindow(ui::Form& owner, const ui::FormLayout& layout, const ui::Form* mainForm)
+    : Native(owner), mainForm_(mainForm) {
+    const ui::LayoutScale& scale = owner.Scale();
     Toplevel::Events events;
     events.paint = [this](const raster::Target& target) { Paint(target); };
     events.close = [this] {
@@ -22,10 +22,9 @@ FormWindow::FormWindow(ui::Form& form, const ui::FormLayout& layout, const ui::F
     window_ = std::make_unique<Toplevel>(std::u16string(layout.caption),
                                          scale(layout.clientWidth), scale(layout.clientHeight),
                                          Client::Get().OutputScale(), std::move(events), *this);
-    posix::AddSource(*this);
 }
 
-FormWindow::~FormWindow() { posix::RemoveSource(*this); }
+FormWindow::~FormWindow() = default;
 
 const Toplevel* ToplevelOf(const ui::Form& form) noexcept {
     return static_cast<const FormWindow&>(form.GetNative()).Window();

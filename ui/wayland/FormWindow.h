@@ -13,7 +13,7 @@ namespace wayland {
 
 class FormWindow final : public ui::Form::Native, public InputTarget {
 public:
-    FormWindow(ui::Form& form, const ui::FormLayout& layout, const ui::Form* mainForm);
+    FormWindow(ui::Form& owner, const ui::FormLayout& layout, const ui::Form* mainForm);
     ~FormWindow() override;
 
     void Show() override;

@@ -1,5 +1,3 @@
-#include "ui/Bitmap.h"
-
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -7,6 +5,7 @@
 #include <cstring>
 
 #include "base/Error.h"
+#include "ui/Bitmap.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PixelFormat.h"
 
@@ -104,62 +103,8 @@ pixels::SurfaceView ScreenImage::View() const noexcept {
             image_->height, FormatOf(*image_)};
 }
 
+ScreenImage& ScreenImageOf(ui::Bitmap& bitmap) noexcept {
+    return static_cast<ScreenBitmap&>(bitmap.GetNative()).image;
+}
+
 }  // namespace x11
-
-namespace pixels {
-
-SurfaceView ViewOf(ui::Bitmap& bitmap) { return bitmap.GetNative().image->View(); }
-
-}  // namespace pixels
-
-namespace ui {
-
-Bitmap::Bitmap(int width, int height) : native_(std::make_unique<Native>()) {
-    native_->image.emplace(width, height);
-    const pixels::PixelFormat format = x11::FormatOf(native_->image->Image());
-    if (!pixels::Supported(format)) {
-        throw base::Error(base::Failure::ShotDepthUnsupported);
-    }
-    native_->bitsPerPixel = pixels::DibBitsPerPixel(format);
-}
-
-Bitmap::~Bitmap() = default;
-Bitmap::Bitmap(Bitmap&&) noexcept = default;
-Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
-
-void Bitmap::Prepare() {
-    if (native_->prepared) return;
-    native_->image->Touch();
-    native_->prepared = true;
-}
-
-int Bitmap::Width() const noexcept { return native_->image->Image().width; }
-int Bitmap::Height() const noexcept { return native_->image->Image().height; }
-std::uint16_t Bitmap::BitsPerPixel() const noexcept { return native_->bitsPerPixel; }
-
-std::vector<std::byte> Bitmap::ColourTable() const { return {}; }  // true colour only
-
-void Bitmap::ReadRows(std::int32_t firstFromBottom, std::int32_t count,
-                      std::span<std::byte> into) const {
-    const XImage& image = native_->image->Image();
-    const pixels::PixelFormat format = x11::FormatOf(image);
-    const std::size_t row =
-        ((static_cast<std::size_t>(image.width) * native_->bitsPerPixel + 31) / 32) * 4;
-    if (firstFromBottom < 0 || count < 0 || firstFromBottom + count > image.height ||
-        into.size() < row * static_cast<std::size_t>(count)) {
-        throw base::Error(base::Failure::ScreenNotRead);
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const int y = image.height - 1 - (firstFromBottom + i);  // the image is top-down
-        const auto* from = reinterpret_cast<const std::byte*>(image.data) +
-                           static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
-        std::byte* to = into.data() + static_cast<std::size_t>(i) * row;
-        pixels::ToDibRow(format, from, image.width, to);
-        // Padding as zeros, as Windows gives it.
-        const std::size_t used =
-            static_cast<std::size_t>(image.width) * (native_->bitsPerPixel / 8);
-        std::fill(to + used, to + row, std::byte{0});
-    }
-}
-
-}  // namespace ui

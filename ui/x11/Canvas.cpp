@@ -1,5 +1,3 @@
-#include "ui/Canvas.h"
-
 #include <string>
 
 #include "base/Text.h"
@@ -7,52 +5,40 @@
 #include "ui/Image.h"
 #include "ui/x11/Native.h"
 
-namespace ui {
+namespace x11 {
 
-Canvas::Canvas(std::unique_ptr<Native> native) noexcept : native_(std::move(native)) {}
-Canvas::~Canvas() = default;
+DrawableCanvas::DrawableCanvas(Drawable target)
+    : drawable(target), gc(XCreateGC(X().display, target, 0, nullptr)) {}
 
-void Canvas::Fill(base::Bounds box, SysColour colour) {
-    if (!native_->drawable || box.width <= 0 || box.height <= 0) return;
-    const auto& x = x11::X();
-    XSetForeground(x.display, native_->gc.get(), x11::PixelOf(colour));
-    XFillRectangle(x.display, native_->drawable, native_->gc.get(), box.left, box.top,
+void DrawableCanvas::Fill(base::Bounds box, ui::SysColour colour) {
+    if (!drawable || box.width <= 0 || box.height <= 0) return;
+    const auto& x = X();
+    XSetForeground(x.display, gc.get(), PixelOf(colour));
+    XFillRectangle(x.display, drawable, gc.get(), box.left, box.top,
                    static_cast<unsigned>(box.width), static_cast<unsigned>(box.height));
 }
 
-void Canvas::Text(int left, int top, std::u16string_view text, const Font& font, SysColour colour) {
-    if (!native_->drawable) return;
-    const auto& x = x11::X();
-    if (!native_->draw) {
-        native_->draw.reset(XftDrawCreate(x.display, native_->drawable, x.visual, x.colormap));
-    }
+void DrawableCanvas::Text(int left, int top, std::u16string_view text, const ui::Font& font,
+                          ui::SysColour colour) {
+    if (!drawable) return;
+    const auto& x = X();
+    if (!draw) draw.reset(XftDrawCreate(x.display, drawable, x.visual, x.colormap));
     const std::string utf8 = base::ToUtf8(text);
-    XftDrawStringUtf8(native_->draw.get(), &x11::XftColourOf(colour), font.GetNative().font.get(),
-                      left, top + font.GetNative().ascent,
+    const XftFontNative& xft = XftFontOf(font);
+    XftDrawStringUtf8(draw.get(), &XftColourOf(colour), xft.font.get(), left, top + xft.ascent,
                       reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
-void Canvas::Draw(int left, int top, const Image& image, base::Bounds clip) {
+void DrawableCanvas::Draw(int left, int top, const ui::Image& image, base::Bounds clip) {
     const base::Bounds part = base::Intersection({left, top, image.Width(), image.Height()}, clip);
-    if (part.Empty() || !native_->drawable) return;
-    XCopyArea(x11::X().display, image.GetNative().pixmap.get(), native_->drawable,
-              native_->gc.get(), part.left - left, part.top - top,
+    if (part.Empty() || !drawable) return;
+    const auto& pixmap = static_cast<const PixmapImage&>(image.GetNative()).pixmap;
+    XCopyArea(X().display, pixmap.get(), drawable, gc.get(), part.left - left, part.top - top,
               static_cast<unsigned>(part.width), static_cast<unsigned>(part.height), part.left,
               part.top);
 }
 
-namespace {
+BufferCanvas::BufferCanvas(Drawable drawable)
+    : Canvas(std::make_unique<DrawableCanvas>(drawable)) {}
 
-std::unique_ptr<Canvas::Native> OfDrawable(Drawable drawable) {
-    const auto& x = x11::X();
-    auto native = std::make_unique<Canvas::Native>();
-    native->drawable = drawable;
-    native->gc.reset(XCreateGC(x.display, drawable, 0, nullptr));
-    return native;
-}
-
-}  // namespace
-
-DrawableCanvas::DrawableCanvas(Drawable drawable) : Canvas(OfDrawable(drawable)) {}
-
-}  // namespace ui
+}  // namespace x11

@@ -54,9 +54,9 @@ void Frame(XftDraw* draw, const XftColor& colour, base::Bounds box) {
 void DrawText(XftDraw* draw, const XftColor& colour, const ui::Font& font, int left, int top,
               std::u16string_view text) {
     const std::string utf8 = base::ToUtf8(text);
-    XftDrawStringUtf8(draw, &colour, font.GetNative().font.get(), left,
-                      top + font.GetNative().ascent, reinterpret_cast<const FcChar8*>(utf8.data()),
-                      static_cast<int>(utf8.size()));
+    const XftFontNative& xft = XftFontOf(font);
+    XftDrawStringUtf8(draw, &colour, xft.font.get(), left, top + xft.ascent,
+                      reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
 }  // namespace x11

@@ -18,19 +18,11 @@
 #include "ui/x11/PrimaryMonitor.h"
 #include "ui/linux/TextWrap.h"
 
-namespace ui {
-
-namespace {
-int modalDepth = 0;
-}  // namespace
-
-bool ModalRunning() noexcept { return modalDepth > 0; }
-
-}  // namespace ui
-
 namespace x11 {
 
 namespace {
+
+int modalDepth = 0;
 
 // The box's design, in pixels at 96 dpi, as Windows lays out its message box.
 constexpr int kMargin = 12, kIcon = 32, kGap = 10, kButtonWidth = 75, kButtonHeight = 23;
@@ -85,7 +77,7 @@ public:
         // Over the program's window when one is shown; on its own (and in the taskbar) when not.
         const ui::Form* main = ui::App().MainForm();
         if (main && main->Visible()) {
-            XSetTransientForHint(x.display, window, ui::WindowOf(*main));
+            XSetTransientForHint(x.display, window, WindowOf(*main));
             state.push_back(static_cast<long>(AtomOf("_NET_WM_STATE_SKIP_TASKBAR")));
         }
         SetLongsProperty(window, "_NET_WM_STATE", XA_ATOM, state.data(),
@@ -186,16 +178,18 @@ private:
 
 }  // namespace
 
+bool ModalRunning() noexcept { return modalDepth > 0; }
+
 void ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
     ErrorBox box(caption, text);
-    ++ui::modalDepth;
+    ++modalDepth;
     try {
         posix::RunUntil([&box] { return box.Closed(); });
     } catch (...) {
-        --ui::modalDepth;
+        --modalDepth;
         throw;
     }
-    --ui::modalDepth;
+    --modalDepth;
 }
 
 }  // namespace x11

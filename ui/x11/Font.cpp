@@ -1,5 +1,3 @@
-#include "ui/Font.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,30 +12,16 @@
 #include "base/Error.h"
 #include "ui/x11/Native.h"
 
-namespace ui {
+namespace x11 {
 
 namespace {
-
-// The windows are laid out for Tahoma. Fontconfig does not list the free Tahoma that comes with
-// Wine's fonts, so the program adds it for itself alone; without it fontconfig's best match
-// stands in.
-void AddTahoma() {
-    static const bool added = [] {
-        for (const char* file :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
-        }
-        return true;
-    }();
-    (void)added;
-}
 
 // Matching a font against fontconfig's configuration is the slow part of opening one, and the
 // windows ask for the same few faces and sizes again and again: each is matched once.
 XftFont* OpenFont(const std::string& family, int pixelHeight) {
     // Kept for the process, never destroyed.
     static auto* const matched = new std::map<std::pair<std::string, int>, FcPattern*>;
-    const auto& x = x11::X();
+    const auto& x = X();
     FcPattern*& match = (*matched)[{family, pixelHeight}];
     if (!match) {
         FcPattern* asked =
@@ -63,32 +47,30 @@ int Scaled(int fontUnits, int pixelSize, int unitsPerEm) {
 
 }  // namespace
 
-Font::Font(std::u16string_view face, int pixelHeight) : native_(std::make_unique<Native>()) {
-    AddTahoma();
-    native_->font.reset(OpenFont(base::ToUtf8(face), pixelHeight));
-    if (!native_->font) throw base::Error(base::Failure::FontNotCreated);
-    XftFont* font = native_->font.get();
+XftFontNative::XftFontNative(std::u16string_view face, int pixelHeight)
+    : font(OpenFont(base::ToUtf8(face), pixelHeight)) {
+    if (!font) throw base::Error(base::Failure::FontNotCreated);
+    XftFont* opened = font.get();
     // A text's height as Windows counts it: the font's own ascent and descent for Windows, each
     // rounded at this size. Xft's are a pixel or more smaller, and the layouts' dpi rule would
     // shrink every window for it.
-    native_->ascent = font->ascent;
-    native_->height = font->ascent + font->descent;
-    if (FT_Face ft = XftLockFace(font)) {
+    ascent = opened->ascent;
+    height = opened->ascent + opened->descent;
+    if (FT_Face ft = XftLockFace(opened)) {
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
         if (os2 && ft->units_per_EM && os2->usWinAscent) {
-            native_->ascent = Scaled(os2->usWinAscent, pixelHeight, ft->units_per_EM);
-            native_->height =
-                native_->ascent + Scaled(os2->usWinDescent, pixelHeight, ft->units_per_EM);
+            ascent = Scaled(os2->usWinAscent, pixelHeight, ft->units_per_EM);
+            height = ascent + Scaled(os2->usWinDescent, pixelHeight, ft->units_per_EM);
         }
-        XftUnlockFace(font);
+        XftUnlockFace(opened);
     }
 }
 
-Font::~Font() = default;
-Font::Font(Font&&) noexcept = default;
-Font& Font::operator=(Font&&) noexcept = default;
+const XftFontNative& XftFontOf(const ui::Font& font) noexcept {
+    return static_cast<const XftFontNative&>(font.GetNative());
+}
 
-TextSize Font::Measure(std::u16string_view text) const {
+ui::TextSize XftFontNative::Measure(std::u16string_view text) const {
     // Xft adds the advances up in a 16-bit field, which a long path overflows (some 3,000 wide
     // letters at 11 px): pieces short enough for it, added up here. Xft does not kern, so the
     // pieces' sum is the whole's width.
@@ -99,13 +81,12 @@ TextSize Font::Measure(std::u16string_view text) const {
         if (length < text.size() && text[length] >= 0xDC00 && text[length] <= 0xDFFF) --length;
         const std::string utf8 = base::ToUtf8(text.substr(0, length));
         XGlyphInfo extents{};
-        XftTextExtentsUtf8(x11::X().display, native_->font.get(),
-                           reinterpret_cast<const FcChar8*>(utf8.data()),
+        XftTextExtentsUtf8(X().display, font.get(), reinterpret_cast<const FcChar8*>(utf8.data()),
                            static_cast<int>(utf8.size()), &extents);
         width += extents.xOff;
         text.remove_prefix(length);
     }
-    return {width, native_->height};
+    return {width, height};
 }
 
-}  // namespace ui
+}  // namespace x11

@@ -1,5 +1,3 @@
-#include "ui/Form.h"
-
 #include <X11/Xatom.h>
 #include <unistd.h>
 
@@ -10,12 +8,13 @@
 
 #include "base/Error.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/FormIcon.h"
 #include "ui/Screen.h"
 #include "ui/pixels/Decode.h"
 #include "ui/x11/Native.h"
 
-namespace ui {
+namespace x11 {
 
 namespace {
 
@@ -37,17 +36,17 @@ void SetIcon(::Window window, std::string_view name) {
         found = cache.emplace(name, std::move(data)).first;
     }
     const std::vector<long>& data = found->second;
-    x11::SetLongsProperty(window, "_NET_WM_ICON", XA_CARDINAL, data.data(),
-                          static_cast<int>(data.size()));
+    SetLongsProperty(window, "_NET_WM_ICON", XA_CARDINAL, data.data(),
+                     static_cast<int>(data.size()));
 }
 
 // What a window manager is asked through the root window (EWMH).
 void AskWindowManager(::Window window, const char* message, long a0, long a1 = 0, long a2 = 0) {
-    const auto& x = x11::X();
+    const auto& x = X();
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = x11::AtomOf(message);
+    event.xclient.message_type = AtomOf(message);
     event.xclient.format = 32;
     event.xclient.data.l[0] = a0;
     event.xclient.data.l[1] = a1;
@@ -56,35 +55,37 @@ void AskWindowManager(::Window window, const char* message, long a0, long a1 = 0
 }
 
 XIM InputMethod() {
-    static const XIM method = XOpenIM(x11::X().display, nullptr, nullptr, nullptr);
+    static const XIM method = XOpenIM(X().display, nullptr, nullptr, nullptr);
     return method;
 }
 
 }  // namespace
 
-::Window WindowOf(const Form& form) noexcept { return form.GetNative().window.get(); }
+::Window WindowOf(const ui::Form& form) noexcept {
+    return static_cast<const FormWindow&>(form.GetNative()).window.get();
+}
 
-long Form::Native::WmState() const {
-    const Atom wmState = x11::AtomOf("WM_STATE");
-    const std::vector<long> state = x11::LongsProperty(window.get(), wmState, wmState, 2);
+long FormWindow::WmState() const {
+    const Atom wmState = AtomOf("WM_STATE");
+    const std::vector<long> state = LongsProperty(window.get(), wmState, wmState, 2);
     return state.empty() ? -1 : state.front();
 }
 
-void Form::Native::SetInitialState(int state) {
+void FormWindow::SetInitialState(int state) {
     XWMHints hints{};
     hints.flags = InputHint | StateHint | WindowGroupHint;
     hints.input = True;
     hints.initial_state = state;
-    const Form* mainForm = App().MainForm();
+    const ui::Form* mainForm = ui::App().MainForm();
     hints.window_group = mainForm ? WindowOf(*mainForm) : window.get();
-    XSetWMHints(x11::X().display, window.get(), &hints);
+    XSetWMHints(X().display, window.get(), &hints);
     initialState = state;
 }
 
-void Form::Native::PlaceAsBefore() {
+void FormWindow::PlaceAsBefore() {
     if (!placed) return;
     // Back where it was when hidden, not wherever a new window would go.
-    const auto& x = x11::X();
+    const auto& x = X();
     XSizeHints size{};
     size.flags = USPosition | PWinGravity;
     size.x = placed->x;
@@ -94,53 +95,47 @@ void Form::Native::PlaceAsBefore() {
     XMoveWindow(x.display, window.get(), placed->x, placed->y);
 }
 
-void Form::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
-
-std::unique_ptr<Form::Native, Form::NativeDeleter> Form::CreateNative(const FormLayout& layout,
-                                                                      const Form* mainForm) {
-    std::unique_ptr<Native, NativeDeleter> made(new Native(*this));
-    const auto& x = x11::X();
-    Native& native = *made;
-    native.width = scale_(layout.clientWidth);
-    native.height = scale_(layout.clientHeight);
+FormWindow::FormWindow(ui::Form& owner, const ui::FormLayout& layout, const ui::Form* mainForm)
+    : Native(owner) {
+    const auto& x = X();
+    width = owner.Scale()(layout.clientWidth);
+    height = owner.Scale()(layout.clientHeight);
 
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = 0;  // painting covers the whole client area: no flicker
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = kFormEvents;
     attributes.colormap = x.colormap;
-    native.window.reset(
-        XCreateWindow(x.display, x.root, 0, 0, static_cast<unsigned>(native.width),
-                      static_cast<unsigned>(native.height), 0, x.depth, InputOutput, x.visual,
-                      CWBackPixmap | CWBitGravity | CWEventMask | CWColormap, &attributes));
-    if (!native.window) throw base::Error(base::Failure::WindowNotCreated);
-    const ::Window window = native.window.get();
-    x11::SetIdentity(window, base::ToUtf8(layout.caption));
+    window.reset(XCreateWindow(x.display, x.root, 0, 0, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 0, x.depth, InputOutput, x.visual,
+                               CWBackPixmap | CWBitGravity | CWEventMask | CWColormap,
+                               &attributes));
+    if (!window) throw base::Error(base::Failure::WindowNotCreated);
+    const ::Window created = window.get();
+    SetIdentity(created, base::ToUtf8(layout.caption));
 
-    native.SetInitialState(NormalState);
+    SetInitialState(NormalState);
     if (mainForm) {
         // Belongs to the main window: kept above it, minimised with it, no taskbar entry.
-        XSetTransientForHint(x.display, window, WindowOf(*mainForm));
-        const long state[] = {static_cast<long>(x11::AtomOf("_NET_WM_STATE_SKIP_TASKBAR"))};
-        x11::SetLongsProperty(window, "_NET_WM_STATE", XA_ATOM, state, 1);
+        XSetTransientForHint(x.display, created, WindowOf(*mainForm));
+        const long state[] = {static_cast<long>(AtomOf("_NET_WM_STATE_SKIP_TASKBAR"))};
+        SetLongsProperty(created, "_NET_WM_STATE", XA_ATOM, state, 1);
     }
     // The window manager picks the size it shows from those listed.
-    SetIcon(window, base::ToUtf8(FormIcon(layout.icon, SmallIconSize(Screen::PixelsPerInch()))));
+    SetIcon(created, base::ToUtf8(ui::FormIcon(layout.icon,
+                                               ui::SmallIconSize(ui::Screen::PixelsPerInch()))));
 
-    x11::Listen(window, native);
-    posix::AddSource(native);
-    return made;
+    Listen(created, *this);
 }
 
-Form::Native::~Native() {
-    posix::RemoveSource(*this);
-    x11::StopListening(window.get(), *this);
+FormWindow::~FormWindow() {
+    StopListening(window.get(), *this);
     if (input) XDestroyIC(input);
 }
 
-void Form::Native::OpenInput() {
+void FormWindow::OpenInput() {
     if (input || windowed.empty() || !InputMethod()) return;
-    const auto& x = x11::X();
+    const auto& x = X();
     input = XCreateIC(InputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                       XNClientWindow, window.get(), XNFocusWindow, window.get(), nullptr);
     long filtered = 0;
@@ -148,80 +143,68 @@ void Form::Native::OpenInput() {
     XSelectInput(x.display, window.get(), kFormEvents | filtered);
 }
 
-void Form::Show() {
-    Native& native = *native_;
-    const auto& x = x11::X();
-    const ::Window window = native.window.get();
+void FormWindow::Show() {
+    const auto& x = X();
+    const ::Window shownWindow = window.get();
     // Typing goes through the input method, opened only for forms that take any: reading its
     // tables costs more than the rest of the start.
-    native.OpenInput();
-    if (!native.shown) {
-        if (native.initialState != NormalState) native.SetInitialState(NormalState);
-        native.PlaceAsBefore();
-        XMapRaised(x.display, window);
-        native.shown = true;
-        if (!native.focused && !native.windowed.empty()) native.Focus(0);
-    } else if (native.WmState() == IconicState) {
-        XMapWindow(x.display, window);  // a minimised form comes back as it was
+    OpenInput();
+    if (!shown) {
+        if (initialState != NormalState) SetInitialState(NormalState);
+        PlaceAsBefore();
+        XMapRaised(x.display, shownWindow);
+        shown = true;
+        if (!focused && !windowed.empty()) Focus(0);
+    } else if (WmState() == IconicState) {
+        XMapWindow(x.display, shownWindow);  // a minimised form comes back as it was
     }
-    AskWindowManager(window, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
+    AskWindowManager(shownWindow, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
     XFlush(x.display);
 }
 
-void Form::Hide() {
-    Native& native = *native_;
-    if (!native.shown) return;
-    const auto& x = x11::X();
+void FormWindow::Hide() {
+    if (!shown) return;
+    const auto& x = X();
     int left = 0, top = 0;
     ::Window child = 0;
-    if (XTranslateCoordinates(x.display, native.window.get(), x.root, 0, 0, &left, &top, &child)) {
-        native.placed = XPoint{static_cast<short>(left), static_cast<short>(top)};
+    if (XTranslateCoordinates(x.display, window.get(), x.root, 0, 0, &left, &top, &child)) {
+        placed = XPoint{static_cast<short>(left), static_cast<short>(top)};
     }
-    XWithdrawWindow(x.display, native.window.get(), x.screen);
-    native.shown = false;
+    XWithdrawWindow(x.display, window.get(), x.screen);
+    shown = false;
     XFlush(x.display);
 }
 
-void Form::Minimize() {
-    Native& native = *native_;
-    const auto& x = x11::X();
-    if (native.shown) {
-        XIconifyWindow(x.display, native.window.get(), x.screen);
+void FormWindow::Minimize() {
+    const auto& x = X();
+    if (shown) {
+        XIconifyWindow(x.display, window.get(), x.screen);
     } else {
         // Mapped straight into the minimised state: the window manager never shows it between.
-        native.SetInitialState(IconicState);
-        native.PlaceAsBefore();
-        XMapWindow(x.display, native.window.get());
-        native.shown = true;
+        SetInitialState(IconicState);
+        PlaceAsBefore();
+        XMapWindow(x.display, window.get());
+        shown = true;
     }
     XFlush(x.display);
 }
 
-bool Form::Visible() const { return native_->shown; }
-
-int Form::ClientWidth() const { return native_->width; }
-
-void Form::SetClientWidth(int width) {
-    Native& native = *native_;
-    native.width = width;
-    XResizeWindow(x11::X().display, native.window.get(), static_cast<unsigned>(width),
-                  static_cast<unsigned>(native.height));
+void FormWindow::SetClientWidth(int clientWidth) {
+    width = clientWidth;
+    XResizeWindow(X().display, window.get(), static_cast<unsigned>(clientWidth),
+                  static_cast<unsigned>(height));
 }
 
-void Form::Destroy() noexcept { native_->window.reset(); }
-
-void Form::Invalidate(base::Bounds box) const noexcept {
-    if (!native_->window || !native_->shown || box.width <= 0 || box.height <= 0) return;
+void FormWindow::Invalidate(base::Bounds box) noexcept {
+    if (!window || !shown || box.width <= 0 || box.height <= 0) return;
     // An exposure of the box: the painting follows through the loop, once per burst.
-    XClearArea(x11::X().display, native_->window.get(), box.left, box.top,
-               static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), True);
+    XClearArea(X().display, window.get(), box.left, box.top, static_cast<unsigned>(box.width),
+               static_cast<unsigned>(box.height), True);
 }
 
-void Form::Add(WindowedControl& control) { native_->windowed.push_back(&control); }
-
-void Form::Remove(const WindowedControl& control) noexcept {
-    std::erase(native_->windowed, &control);
-    native_->focused.reset();
+void FormWindow::Remove(const ui::WindowedControl& control) noexcept {
+    std::erase(windowed, &control);
+    focused.reset();
 }
 
-}  // namespace ui
+}  // namespace x11

@@ -8,58 +8,58 @@
 #include "ui/x11/Keyboard.h"
 #include "ui/x11/Native.h"
 
-namespace ui {
+namespace x11 {
 
 namespace {
 
-::Cursor CursorOf(Cursor cursor) {
-    static const ::Cursor arrow = XCreateFontCursor(x11::X().display, XC_left_ptr);
-    static const ::Cursor hand = XCreateFontCursor(x11::X().display, XC_hand2);
-    return cursor == Cursor::Hand ? hand : arrow;
+::Cursor CursorOf(ui::Cursor cursor) {
+    static const ::Cursor arrow = XCreateFontCursor(X().display, XC_left_ptr);
+    static const ::Cursor hand = XCreateFontCursor(X().display, XC_hand2);
+    return cursor == ui::Cursor::Hand ? hand : arrow;
 }
 
 }  // namespace
 
-void Form::Native::Paint() {
+void FormWindow::Paint() {
     if (!window || width <= 0 || height <= 0) return;
-    const x11::OffScreen buffer(window.get(), width, height);
+    const OffScreen buffer(window.get(), width, height);
     {
-        DrawableCanvas canvas(buffer.Target());
-        form.PaintClient(canvas, width, height);
+        BufferCanvas canvas(buffer.Target());
+        PaintClient(canvas, width, height);
     }
     buffer.Show();
 }
 
-void Form::Native::SetCursorFor(int x, int y) {
-    const Cursor cursor = form.CursorAt(x, y);
+void FormWindow::SetCursorFor(int x, int y) {
+    const ui::Cursor cursor = CursorAt(x, y);
     if (cursor == shownCursor) return;
     shownCursor = cursor;
-    XDefineCursor(x11::X().display, window.get(), CursorOf(cursor));
+    XDefineCursor(X().display, window.get(), CursorOf(cursor));
 }
 
-void Form::Native::OnButton(const XButtonEvent& event, bool press) {
+void FormWindow::OnButton(const XButtonEvent& event, bool press) {
     if (event.button != Button1) {
         if (press) presses.Reset();
         return;
     }
     if (press) {
-        form.controls_.Press(event.x, event.y, presses.Press(event.x, event.y, event.time));
+        Controls().Press(event.x, event.y, presses.Press(event.x, event.y, event.time));
     } else {
-        form.controls_.Release(event.x, event.y);
+        Controls().Release(event.x, event.y);
     }
 }
 
-void Form::Native::Focus(std::size_t index) {
+void FormWindow::Focus(std::size_t index) {
     if (windowed.empty()) return;
     index %= windowed.size();
-    if (focused && *focused < windowed.size()) windowed[*focused]->GetNative().SetFocus(false);
+    if (focused && *focused < windowed.size()) ControlOf(*windowed[*focused]).SetFocus(false);
     focused = index;
-    windowed[index]->GetNative().SetFocus(true);
+    ControlOf(*windowed[index]).SetFocus(true);
 }
 
-void Form::Native::OnKey(XKeyEvent& event) {
+void FormWindow::OnKey(XKeyEvent& event) {
     presses.Reset();
-    const x11::TypedKey typed = x11::ReadKey(event, input);
+    const TypedKey typed = ReadKey(event, input);
     if (!windowed.empty()) {
         if (typed.sym == XK_Tab || typed.sym == XK_ISO_Left_Tab) {
             const bool back = typed.sym == XK_ISO_Left_Tab || (event.state & ShiftMask);
@@ -68,20 +68,20 @@ void Form::Native::OnKey(XKeyEvent& event) {
             return;
         }
         if (focused && *focused < windowed.size()) {
-            WindowedControl* control = windowed[*focused];
-            App().Dispatch([&] { control->GetNative().Key(typed); });
+            ControlWindow& control = ControlOf(*windowed[*focused]);
+            ui::App().Dispatch([&] { control.Key(typed); });
             return;
         }
     }
     if (!form.OnKeyDown) return;
-    auto key = x11::VirtualKeyOf(typed.sym);
+    auto key = VirtualKeyOf(typed.sym);
     if (key == 0) return;
-    const ShiftState shift{(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0,
-                           (event.state & Mod1Mask) != 0};
-    App().Dispatch([&] { form.OnKeyDown(key, shift); });
+    const ui::ShiftState shift{(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0,
+                               (event.state & Mod1Mask) != 0};
+    ui::App().Dispatch([&] { form.OnKeyDown(key, shift); });
 }
 
-void Form::Native::Handle(const XEvent& event) {
+void FormWindow::Handle(const XEvent& event) {
     const bool blocked = ModalRunning();
     switch (event.type) {
         case Expose:
@@ -92,7 +92,7 @@ void Form::Native::Handle(const XEvent& event) {
             height = event.xconfigure.height;
             break;
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == x11::AtomOf("WM_DELETE_WINDOW")) {
+            if (static_cast<Atom>(event.xclient.data.l[0]) == AtomOf("WM_DELETE_WINDOW")) {
                 if (!blocked) form.Close();
             }
             break;
@@ -110,8 +110,8 @@ void Form::Native::Handle(const XEvent& event) {
             }
             break;
         case PropertyNotify:
-            if (event.xproperty.atom == x11::AtomOf("WM_STATE")) {
-                form.SetMinimised(WmState() == IconicState);
+            if (event.xproperty.atom == AtomOf("WM_STATE")) {
+                SetMinimised(WmState() == IconicState);
             }
             break;
         case FocusIn:
@@ -124,4 +124,4 @@ void Form::Native::Handle(const XEvent& event) {
     }
 }
 
-}  // namespace ui
+}  // namespace x11

@@ -1,4 +1,4 @@
-#include "ui/Screen.h"
+#include "ui/x11/Screen.h"
 
 #include <X11/Xatom.h>
 
@@ -11,13 +11,13 @@
 #include "ui/LayoutScale.h"
 #include "ui/x11/X11.h"
 
-namespace ui {
+namespace x11 {
 
 namespace {
 
 // Xft.dpi from the resources the desktop publishes on the root window, read afresh; 0 when unset.
 int ResourceDpi() {
-    const std::string text = x11::TextProperty(x11::X().root, XA_RESOURCE_MANAGER, XA_STRING);
+    const std::string text = TextProperty(X().root, XA_RESOURCE_MANAGER, XA_STRING);
     const std::string_view resources = text;
     int dpi = 0;
     constexpr std::string_view key = "Xft.dpi:";
@@ -35,10 +35,10 @@ int ResourceDpi() {
 
 }  // namespace
 
-int Screen::PixelsPerInch() {
+int PixelsPerInch() {
     // The server's own figure comes from an invented screen size: the desktop's setting counts.
     const int dpi = ResourceDpi();
-    return dpi > 0 ? dpi : kDesignDpi;
+    return dpi > 0 ? dpi : ui::kDesignDpi;
 }
 
-}  // namespace ui
+}  // namespace x11

@@ -35,7 +35,7 @@ public:
         // Screen coordinates start at the primary monitor, as on Windows.
         const base::Bounds monitor = PrimaryMonitor();
         if (monitor.Empty()) return;
-        ScreenImage& image = *surface.GetNative().image;
+        ScreenImage& image = ScreenImageOf(surface);
         const XImage& pixels = image.Image();
         if (destination == base::Bounds{0, 0, pixels.width, pixels.height} &&
             monitor.width == pixels.width && monitor.height == pixels.height) {

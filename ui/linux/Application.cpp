@@ -1,3 +1,5 @@
+// A Linux program's start, loop and report, whatever its window system: the backend chosen for
+// the session is made at the start, and shows the report's box.
 #include "ui/Application.h"
 
 #include <malloc.h>
@@ -11,9 +13,9 @@
 #include "ui/AppTitle.h"
 #include "ui/Form.h"
 #include "ui/Texts.h"
+#include "ui/linux/Backend.h"
+#include "ui/linux/ReportLine.h"
 #include "ui/posix/EventLoop.h"
-#include "ui/x11/ErrorBox.h"
-#include "ui/x11/Native.h"
 
 namespace ui {
 
@@ -32,7 +34,8 @@ std::u16string ExecutablePath() {
     }
 }
 
-// One line in the program's output, where a terminal or a journal keeps it.
+}  // namespace
+
 void ReportLine(std::u16string_view title, std::u16string_view text) noexcept {
     try {
         const std::string line =
@@ -43,18 +46,6 @@ void ReportLine(std::u16string_view title, std::u16string_view text) noexcept {
     }
 }
 
-// The X server went away or the connection broke: nothing can be shown any more, Xlib must not
-// be called again, and it must not get control back. Ends the program at once: the windows'
-// destructors would talk to the display.
-int LostDisplay(Display* display) {
-    const char* name = DisplayString(display);
-    ReportLine(App().Title(),
-               ErrorText(base::Failure::DisplayLost, {base::FromUtf8(name ? name : "")}));
-    ::_exit(1);
-}
-
-}  // namespace
-
 void Application::Initialize() {
     // The user's language for the system's error texts and the input method; dates are read
     // through their own locale object.
@@ -62,23 +53,21 @@ void Application::Initialize() {
     // Large blocks (a capture's write buffer) go back to the system when freed, instead of the C
     // library keeping them for later: a waiting program holds its capture surface and no more.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    XSetLocaleModifiers("");
     title_ = AppTitleFromPath(ExecutablePath());
-    x11::X();  // no display is a failure of the start, reported as such
-    XSetIOErrorHandler(LostDisplay);
+    Windowing();  // no display is a failure of the start, reported as such
 }
 
 int Application::Run() {
     if (!mainForm_) return 0;
     mainForm_->Show();
-    posix::RunUntil([this] { return mainForm_ == nullptr || !mainForm_->GetNative().window; });
+    posix::RunUntil([this] { return mainForm_ == nullptr || mainForm_->GetNative().Destroyed(); });
     return 0;
 }
 
 void Application::Report(std::u16string_view text) const {
     ReportLine(title_, text);
     try {
-        x11::ShowErrorBox(title_, text);
+        Windowing().ShowErrorBox(title_, text);
     } catch (...) {
         // No display to show it on: the line is all the user gets.
     }
