@@ -77,15 +77,17 @@ def installed(desktop: WaylandDesktop, exe: Path, locales: Path) -> tuple[Path, 
 
 @pytest.fixture
 def start_in_session(desktop, xwayland, installed, logs, folder):
-    """Starts the program in the session, as its user, in ``folder``; returns it with its main
-    window once shown. Stopped by PID at the end."""
+    """Starts the program in the session, as its user, in ``folder``, as an X client of the
+    session's Xwayland (what SNIMAR_BACKEND=x11 asks of it); returns it with its main window
+    once shown. Stopped by PID at the end."""
     desktop.give(folder)
     started: list[NativeProgram] = []
 
     def start_program():
         exe, places = installed
         program = NativeProgram(exe, xwayland, folder, logs, places, locale=LOCALE,
-                                env=desktop.env, popen=desktop.as_user())
+                                env={**desktop.env, "SNIMAR_BACKEND": "x11"},
+                                popen=desktop.as_user())
         started.append(program)
         return program, program.wait_for_window()
 
