@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdecor.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -326,7 +327,8 @@ void Client::OnKey(std::uint32_t key) {
 }
 
 void Client::ShowCursor() {
-    if (!pointer_ || !pointerOver_) return;
+    // Over a frame libdecor draws, the frame's own cursor shows.
+    if (!pointer_ || !pointerOver_ || !targets_.contains(pointerOver_)) return;
     const int scale = static_cast<int>(std::ceil(OutputScale()));
     if (!cursorTheme_ || cursorScale_ != scale) {
         if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
@@ -405,6 +407,22 @@ bool Client::Reachable() noexcept {
     } catch (...) {
         return false;
     }
+}
+
+libdecor* Client::Decorator() noexcept {
+    if (!decoratorTried_) {
+        decoratorTried_ = true;
+        // Its complaints are the frame's business: a window it cannot frame still shows.
+        static libdecor_interface quiet = {
+            .error = [](libdecor*, libdecor_error, const char*) {},
+            .reserved0 = nullptr, .reserved1 = nullptr, .reserved2 = nullptr,
+            .reserved3 = nullptr, .reserved4 = nullptr, .reserved5 = nullptr,
+            .reserved6 = nullptr, .reserved7 = nullptr, .reserved8 = nullptr,
+            .reserved9 = nullptr,
+        };
+        decorator_ = libdecor_new(display_, &quiet);
+    }
+    return decorator_;
 }
 
 double Client::OutputScale() const noexcept {

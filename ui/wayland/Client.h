@@ -30,6 +30,7 @@ struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
 struct wl_cursor_theme;
+struct libdecor;
 
 namespace wayland {
 
@@ -84,6 +85,9 @@ public:
     wp_fractional_scale_manager_v1* fractionalScale() const noexcept { return fractional_; }
     xdg_activation_v1* activation() const noexcept { return activation_; }
     wl_seat* seat() const noexcept { return seat_; }
+    // libdecor, which frames the windows where the compositor frames none; made on first use,
+    // none where it cannot be.
+    libdecor* Decorator() noexcept;
     // The serial of the user's latest press, which the compositor wants to see on requests made
     // for it (activation).
     std::uint32_t lastInputSerial() const noexcept { return inputSerial_; }
@@ -147,6 +151,8 @@ private:
     std::vector<zxdg_output_v1*> xdgOutputs_;
     std::vector<OutputInfo> outputInfo_;
 
+    libdecor* decorator_ = nullptr;
+    bool decoratorTried_ = false;
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* keyState_ = nullptr;

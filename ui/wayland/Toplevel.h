@@ -1,6 +1,7 @@
 #pragma once
-// A top-level window on the compositor: an xdg-shell toplevel with the desktop's frame (drawn by
-// the compositor where it offers to), whose client area the program draws into shared memory.
+// A top-level window on the compositor: an xdg-shell toplevel with the desktop's frame, drawn
+// by the compositor where it offers to (xdg-decoration) and by libdecor where it does not, whose
+// client area the program draws into shared memory.
 //
 // Sizes are the window's own pixels, the layout's, laid out for the output's scale: a viewport
 // tells the compositor the surface's size in its own units, so that it shows each of the
@@ -12,26 +13,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
-#include "ui/raster/Face.h"
 #include "ui/raster/Target.h"
 #include "ui/wayland/Client.h"
 
-struct xdg_surface;
-struct xdg_toplevel;
-struct zxdg_toplevel_decoration_v1;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
-struct xdg_surface_listener;
-struct xdg_toplevel_listener;
 
 namespace wayland {
 
-class ShmBuffer;
+class WindowBuffer;
 
 class Toplevel {
 public:
@@ -50,7 +43,7 @@ public:
     // Made and shown, belonging to the parent's window where given (kept above it).
     void Map(const Toplevel* parent);
     void Unmap() noexcept;
-    bool Mapped() const noexcept { return toplevel_ != nullptr; }
+    bool Mapped() const noexcept { return role_ != nullptr; }
     void Minimize();
     // Asks the compositor to bring the window to the front and give it the keyboard, on the
     // strength of the user's latest press.
@@ -69,8 +62,15 @@ public:
     void Invalidate() noexcept;
     wl_surface* Surface() const noexcept { return surface_; }
 
+    // What the desktop's shell makes of the surface (a role of each kind in Toplevel.cpp).
+    class Role;
+    // The shell asked for a size in its units (0: the window's own) and told whether the
+    // window is the active one; the role has acknowledged it.
+    void Configured(int width, int height, bool active);
+    // The shell asked the window to close (its frame's button, Alt+F4).
+    void CloseAsked();
+
 private:
-    void OnConfigure(std::uint32_t serial);
     // The compositor's preferred scale for the surface.
     void Rescale(double scale);
     void Paint();
@@ -84,21 +84,15 @@ private:
     InputTarget& input_;
 
     wl_surface* surface_ = nullptr;
-    xdg_surface* xdgSurface_ = nullptr;
-    xdg_toplevel* toplevel_ = nullptr;
-    zxdg_toplevel_decoration_v1* decoration_ = nullptr;
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
+    std::unique_ptr<Role> role_;
     bool configured_ = false;
     bool paintPosted_ = false;
     bool waitingForBuffer_ = false;
-    int pendingWidth_ = 0, pendingHeight_ = 0;
-    bool pendingActive_ = false, active_ = false;
-    std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+    bool active_ = false;
+    std::vector<std::unique_ptr<WindowBuffer>> buffers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    static const ::xdg_surface_listener surfaceListener;
-    static const ::xdg_toplevel_listener toplevelListener;
 };
 
 }  // namespace wayland
