@@ -39,6 +39,7 @@ void FormWindow::Show() {
     if (!shown_) {
         window_->Map(Parent());
         shown_ = true;
+        window_->ActivateAsLaunched();
     } else {
         window_->SetParent(Parent());
         window_->Activate();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/Error.h"
 #include "base/Text.h"
@@ -130,6 +131,15 @@ void Toplevel::Activate() {
     }
     xdg_activation_token_v1_set_surface(token, surface_);
     xdg_activation_token_v1_commit(token);
+}
+
+void Toplevel::ActivateAsLaunched() {
+    Client& client = Client::Get();
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    if (!token || !*token || !surface_ || !client.activation()) return;
+    xdg_activation_v1_activate(client.activation(), token, surface_);
+    // Not the programs this one starts: each token serves once.
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void Toplevel::Resize(int width, int height) {

@@ -48,6 +48,9 @@ public:
     // Asks the compositor to bring the window to the front and give it the keyboard, on the
     // strength of the user's latest press.
     void Activate();
+    // The first window shown takes the focus the launcher asked for it (XDG_ACTIVATION_TOKEN),
+    // once.
+    void ActivateAsLaunched();
     void SetParent(const Toplevel* parent);
 
     int Width() const noexcept { return width_; }
