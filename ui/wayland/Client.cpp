@@ -1,17 +1,17 @@
 #include "ui/wayland/Client.h"
 
+#include <libdecor.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <libdecor.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -51,9 +51,8 @@ T* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface& int
 }
 
 const xdg_wm_base_listener kShellListener = {
-    .ping = [](void*, xdg_wm_base* shell, std::uint32_t serial) {
-        xdg_wm_base_pong(shell, serial);
-    },
+    .ping = [](void*, xdg_wm_base* shell,
+               std::uint32_t serial) { xdg_wm_base_pong(shell, serial); },
 };
 
 // Keeps its connection for the process: the windows' proxies may outlive any owner of it.
@@ -62,47 +61,52 @@ Client* made = nullptr;
 }  // namespace
 
 const wl_output_listener Client::outputListener = {
-    .geometry = [](void* data, wl_output* output, std::int32_t x, std::int32_t y, std::int32_t,
-                   std::int32_t, std::int32_t, const char*, const char*,
-                   std::int32_t transform) {
-        auto& self = *static_cast<Client*>(data);
-        const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
-        OutputInfo& info = self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
-        info.x = x;
-        info.y = y;
-        info.transform = transform;
-    },
-    .mode = [](void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
-               std::int32_t height, std::int32_t) {
-        if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-        auto& self = *static_cast<Client*>(data);
-        const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
-        OutputInfo& info = self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
-        info.modeWidth = width;
-        info.modeHeight = height;
-    },
+    .geometry =
+        [](void* data, wl_output* output, std::int32_t x, std::int32_t y, std::int32_t,
+           std::int32_t, std::int32_t, const char*, const char*, std::int32_t transform) {
+            auto& self = *static_cast<Client*>(data);
+            const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
+            OutputInfo& info =
+                self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
+            info.x = x;
+            info.y = y;
+            info.transform = transform;
+        },
+    .mode =
+        [](void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+           std::int32_t height, std::int32_t) {
+            if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+            auto& self = *static_cast<Client*>(data);
+            const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
+            OutputInfo& info =
+                self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
+            info.modeWidth = width;
+            info.modeHeight = height;
+        },
     .done = [](void*, wl_output*) {},
-    .scale = [](void* data, wl_output* output, std::int32_t factor) {
-        auto& self = *static_cast<Client*>(data);
-        const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
-        self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())].scale =
-            std::clamp(factor, 1, kMaxScale);
-    },
+    .scale =
+        [](void* data, wl_output* output, std::int32_t factor) {
+            auto& self = *static_cast<Client*>(data);
+            const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
+            self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())].scale =
+                std::clamp(factor, 1, kMaxScale);
+        },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
 
 const zxdg_output_v1_listener Client::xdgOutputListener = {
     .logical_position = [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
-    .logical_size = [](void* data, zxdg_output_v1* output, std::int32_t width,
-                       std::int32_t height) {
-        auto& self = *static_cast<Client*>(data);
-        const auto at = std::find(self.xdgOutputs_.begin(), self.xdgOutputs_.end(), output);
-        if (at == self.xdgOutputs_.end()) return;
-        OutputInfo& info = self.outputInfo_[static_cast<std::size_t>(at - self.xdgOutputs_.begin())];
-        info.logicalWidth = width;
-        info.logicalHeight = height;
-    },
+    .logical_size =
+        [](void* data, zxdg_output_v1* output, std::int32_t width, std::int32_t height) {
+            auto& self = *static_cast<Client*>(data);
+            const auto at = std::find(self.xdgOutputs_.begin(), self.xdgOutputs_.end(), output);
+            if (at == self.xdgOutputs_.end()) return;
+            OutputInfo& info =
+                self.outputInfo_[static_cast<std::size_t>(at - self.xdgOutputs_.begin())];
+            info.logicalWidth = width;
+            info.logicalHeight = height;
+        },
     .done = [](void*, zxdg_output_v1*) {},
     .name = [](void*, zxdg_output_v1*, const char*) {},
     .description = [](void*, zxdg_output_v1*, const char*) {},
@@ -118,10 +122,11 @@ double OutputInfo::Scale() const noexcept {
 }
 
 const wl_registry_listener Client::registryListener = {
-    .global = [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                 std::uint32_t version) {
-        static_cast<Client*>(data)->Bind(registry, name, interface, version);
-    },
+    .global =
+        [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+           std::uint32_t version) {
+            static_cast<Client*>(data)->Bind(registry, name, interface, version);
+        },
     .global_remove = [](void*, wl_registry*, std::uint32_t) {},
 };
 
@@ -129,7 +134,8 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
                   std::uint32_t version) {
     const std::string_view kind = interface;
     if (kind == wl_compositor_interface.name) {
-        compositor_ = BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+        compositor_ =
+            BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
     } else if (kind == wl_shm_interface.name) {
         shm_ = BindGlobal<wl_shm>(registry, name, wl_shm_interface, version, 1);
     } else if (kind == xdg_wm_base_interface.name) {
@@ -139,7 +145,8 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
         decorations_ = BindGlobal<zxdg_decoration_manager_v1>(
             registry, name, zxdg_decoration_manager_v1_interface, version, 1);
     } else if (kind == wp_viewporter_interface.name) {
-        viewporter_ = BindGlobal<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+        viewporter_ =
+            BindGlobal<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
         fractional_ = BindGlobal<wp_fractional_scale_manager_v1>(
             registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
@@ -162,70 +169,74 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
 }
 
 const wl_seat_listener Client::seatListener = {
-    .capabilities = [](void* data, wl_seat* seat, std::uint32_t capabilities) {
-        auto& self = *static_cast<Client*>(data);
-        const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
-        const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
-        if (pointer && !self.pointer_) {
-            self.pointer_ = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(self.pointer_, &pointerListener, &self);
-        } else if (!pointer && self.pointer_) {
-            wl_pointer_release(self.pointer_);
-            self.pointer_ = nullptr;
-            self.pointerOver_ = nullptr;
-        }
-        if (keyboard && !self.keyboard_) {
-            self.keyboard_ = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(self.keyboard_, &keyboardListener, &self);
-        } else if (!keyboard && self.keyboard_) {
-            wl_keyboard_release(self.keyboard_);
-            self.keyboard_ = nullptr;
-            self.keyboardOn_ = nullptr;
-        }
-    },
+    .capabilities =
+        [](void* data, wl_seat* seat, std::uint32_t capabilities) {
+            auto& self = *static_cast<Client*>(data);
+            const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+            const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+            if (pointer && !self.pointer_) {
+                self.pointer_ = wl_seat_get_pointer(seat);
+                wl_pointer_add_listener(self.pointer_, &pointerListener, &self);
+            } else if (!pointer && self.pointer_) {
+                wl_pointer_release(self.pointer_);
+                self.pointer_ = nullptr;
+                self.pointerOver_ = nullptr;
+            }
+            if (keyboard && !self.keyboard_) {
+                self.keyboard_ = wl_seat_get_keyboard(seat);
+                wl_keyboard_add_listener(self.keyboard_, &keyboardListener, &self);
+            } else if (!keyboard && self.keyboard_) {
+                wl_keyboard_release(self.keyboard_);
+                self.keyboard_ = nullptr;
+                self.keyboardOn_ = nullptr;
+            }
+        },
     .name = [](void*, wl_seat*, const char*) {},
 };
 
 const wl_pointer_listener Client::pointerListener = {
-    .enter = [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface,
-                wl_fixed_t x, wl_fixed_t y) {
-        auto& self = *static_cast<Client*>(data);
-        self.enterSerial_ = serial;
-        self.pointerOver_ = surface;
-        self.pointerX_ = wl_fixed_to_double(x);
-        self.pointerY_ = wl_fixed_to_double(y);
-        self.ShowCursor();
-        self.Post([&self, surface, px = self.pointerX_, py = self.pointerY_] {
-            if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
-                found->second->PointerAt(px, py);
-            }
-        });
-    },
-    .leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-        static_cast<Client*>(data)->pointerOver_ = nullptr;
-    },
-    .motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        auto& self = *static_cast<Client*>(data);
-        self.pointerX_ = wl_fixed_to_double(x);
-        self.pointerY_ = wl_fixed_to_double(y);
-        self.Post([&self, surface = self.pointerOver_, px = self.pointerX_, py = self.pointerY_] {
-            if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
-                found->second->PointerAt(px, py);
-            }
-        });
-    },
-    .button = [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time,
-                 std::uint32_t button, std::uint32_t state) {
-        auto& self = *static_cast<Client*>(data);
-        const bool press = state == WL_POINTER_BUTTON_STATE_PRESSED;
-        if (press) self.inputSerial_ = serial;
-        self.Post([&self, surface = self.pointerOver_, px = self.pointerX_, py = self.pointerY_,
-                   left = button == kLeftButton, press, time] {
-            if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
-                found->second->PointerButton(left, press, px, py, time);
-            }
-        });
-    },
+    .enter =
+        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+           wl_fixed_t y) {
+            auto& self = *static_cast<Client*>(data);
+            self.enterSerial_ = serial;
+            self.pointerOver_ = surface;
+            self.pointerX_ = wl_fixed_to_double(x);
+            self.pointerY_ = wl_fixed_to_double(y);
+            self.ShowCursor();
+            self.Post([&self, surface, px = self.pointerX_, py = self.pointerY_] {
+                if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
+                    found->second->PointerAt(px, py);
+                }
+            });
+        },
+    .leave = [](void* data, wl_pointer*, std::uint32_t,
+                wl_surface*) { static_cast<Client*>(data)->pointerOver_ = nullptr; },
+    .motion =
+        [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+            auto& self = *static_cast<Client*>(data);
+            self.pointerX_ = wl_fixed_to_double(x);
+            self.pointerY_ = wl_fixed_to_double(y);
+            self.Post([&self, surface = self.pointerOver_, px = self.pointerX_,
+                       py = self.pointerY_] {
+                if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
+                    found->second->PointerAt(px, py);
+                }
+            });
+        },
+    .button =
+        [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+           std::uint32_t state) {
+            auto& self = *static_cast<Client*>(data);
+            const bool press = state == WL_POINTER_BUTTON_STATE_PRESSED;
+            if (press) self.inputSerial_ = serial;
+            self.Post([&self, surface = self.pointerOver_, px = self.pointerX_, py = self.pointerY_,
+                       left = button == kLeftButton, press, time] {
+                if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
+                    found->second->PointerButton(left, press, px, py, time);
+                }
+            });
+        },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
@@ -235,44 +246,48 @@ const wl_pointer_listener Client::pointerListener = {
 };
 
 const wl_keyboard_listener Client::keyboardListener = {
-    .keymap = [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
-                 std::uint32_t size) {
-        auto& self = *static_cast<Client*>(data);
-        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self.ReadKeymap(fd, size);
-        ::close(fd);
-    },
-    .enter = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-        auto& self = *static_cast<Client*>(data);
-        self.keyboardOn_ = surface;
-        self.Post([&self, surface] {
-            if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
-                found->second->KeyboardFocus(true);
+    .keymap =
+        [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+            auto& self = *static_cast<Client*>(data);
+            if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self.ReadKeymap(fd, size);
+            ::close(fd);
+        },
+    .enter =
+        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+            auto& self = *static_cast<Client*>(data);
+            self.keyboardOn_ = surface;
+            self.Post([&self, surface] {
+                if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
+                    found->second->KeyboardFocus(true);
+                }
+            });
+        },
+    .leave =
+        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+            auto& self = *static_cast<Client*>(data);
+            if (self.keyboardOn_ == surface) self.keyboardOn_ = nullptr;
+            self.Post([&self, surface] {
+                if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
+                    found->second->KeyboardFocus(false);
+                }
+            });
+        },
+    .key =
+        [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
+           std::uint32_t state) {
+            auto& self = *static_cast<Client*>(data);
+            if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+            self.inputSerial_ = serial;
+            self.OnKey(key);
+        },
+    .modifiers =
+        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+           std::uint32_t locked, std::uint32_t group) {
+            auto& self = *static_cast<Client*>(data);
+            if (self.keyState_) {
+                xkb_state_update_mask(self.keyState_, depressed, latched, locked, 0, 0, group);
             }
-        });
-    },
-    .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
-        auto& self = *static_cast<Client*>(data);
-        if (self.keyboardOn_ == surface) self.keyboardOn_ = nullptr;
-        self.Post([&self, surface] {
-            if (const auto found = self.targets_.find(surface); found != self.targets_.end()) {
-                found->second->KeyboardFocus(false);
-            }
-        });
-    },
-    .key = [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
-              std::uint32_t state) {
-        auto& self = *static_cast<Client*>(data);
-        if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-        self.inputSerial_ = serial;
-        self.OnKey(key);
-    },
-    .modifiers = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
-                    std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-        auto& self = *static_cast<Client*>(data);
-        if (self.keyState_) {
-            xkb_state_update_mask(self.keyState_, depressed, latched, locked, 0, 0, group);
-        }
-    },
+        },
     .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
 };
 
@@ -344,8 +359,8 @@ void Client::ShowCursor() {
     static constexpr const char* kHand[] = {"hand2", "pointer", "hand1"};
     static constexpr const char* kArrow[] = {"left_ptr", "default"};
     wl_cursor* cursor = nullptr;
-    for (const char* name : hand ? std::span<const char* const>(kHand)
-                                 : std::span<const char* const>(kArrow)) {
+    for (const char* name :
+         hand ? std::span<const char* const>(kHand) : std::span<const char* const>(kArrow)) {
         if ((cursor = wl_cursor_theme_get_cursor(cursorTheme_, name))) break;
     }
     if (!cursor || cursor->image_count == 0) return;
@@ -415,9 +430,15 @@ libdecor* Client::Decorator() noexcept {
         // Its complaints are the frame's business: a window it cannot frame still shows.
         static libdecor_interface quiet = {
             .error = [](libdecor*, libdecor_error, const char*) {},
-            .reserved0 = nullptr, .reserved1 = nullptr, .reserved2 = nullptr,
-            .reserved3 = nullptr, .reserved4 = nullptr, .reserved5 = nullptr,
-            .reserved6 = nullptr, .reserved7 = nullptr, .reserved8 = nullptr,
+            .reserved0 = nullptr,
+            .reserved1 = nullptr,
+            .reserved2 = nullptr,
+            .reserved3 = nullptr,
+            .reserved4 = nullptr,
+            .reserved5 = nullptr,
+            .reserved6 = nullptr,
+            .reserved7 = nullptr,
+            .reserved8 = nullptr,
             .reserved9 = nullptr,
         };
         decorator_ = libdecor_new(display_, &quiet);

@@ -46,8 +46,7 @@ struct KeyPress {
 class InputTarget {
 public:
     virtual void PointerAt(double x, double y) = 0;
-    virtual void PointerButton(bool left, bool press, double x, double y,
-                               std::uint32_t time) = 0;
+    virtual void PointerButton(bool left, bool press, double x, double y, std::uint32_t time) = 0;
     virtual void Key(const KeyPress& key) = 0;
     virtual void KeyboardFocus(bool focused) = 0;
 

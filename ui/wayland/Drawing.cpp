@@ -37,8 +37,8 @@ MemoryBitmap::MemoryBitmap(int width, int height) : width_(width), height_(heigh
     if (width <= 0 || height <= 0) throw base::Error(base::Failure::ShotSizeNotPositive);
     size_ = static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height);
     // Its own mapping: freed back to the system with the bitmap, and its pages come as written.
-    void* pixels = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                          -1, 0);
+    void* pixels =
+        ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels == MAP_FAILED) throw base::Error(base::Failure::NoMemoryForShot);
     pixels_ = static_cast<std::byte*>(pixels);
 }

@@ -59,8 +59,7 @@ public:
         events.paint = [this](const raster::Target& target) { Paint(target); };
         events.close = [this] { closed_ = true; };
         window_ = std::make_unique<Toplevel>(std::u16string(caption), width, height,
-                                             Client::Get().OutputScale(), std::move(events),
-                                             *this);
+                                             Client::Get().OutputScale(), std::move(events), *this);
         // Over the program's window when one is shown; on its own when not.
         const ui::Form* main = ui::App().MainForm();
         window_->Map(main && main->Visible() ? ToplevelOf(*main) : nullptr);
@@ -81,8 +80,8 @@ public:
         window_->Invalidate();
     }
     void Key(const KeyPress& key) override {
-        if (key.sym == XKB_KEY_Return || key.sym == XKB_KEY_KP_Enter ||
-            key.sym == XKB_KEY_space || key.sym == XKB_KEY_Escape) {
+        if (key.sym == XKB_KEY_Return || key.sym == XKB_KEY_KP_Enter || key.sym == XKB_KEY_space ||
+            key.sym == XKB_KEY_Escape) {
             closed_ = true;
         }
     }
@@ -116,8 +115,8 @@ private:
                 // Near either diagonal of the cross's square: white.
                 const double u = x + 0.5 - in, v = y + 0.5 - in, span = size - 2 * in;
                 const bool inside = u >= -pen && v >= -pen && u <= span + pen && v <= span + pen;
-                const bool cross =
-                    inside && (std::abs(u - v) <= pen * 1.4142 || std::abs(u + v - span) <= pen * 1.4142);
+                const bool cross = inside && (std::abs(u - v) <= pen * 1.4142 ||
+                                              std::abs(u + v - span) <= pen * 1.4142);
                 raster::Fill(target, {left + x, top + y, 1, 1}, cross ? 0xFFFFFF : 0xE81123);
             }
         }

@@ -5,8 +5,8 @@
 
 #include "base/Text.h"
 #include "ui/Application.h"
-#include "ui/wayland/Natives.h"
 #include "ui/linux/VirtualKeys.h"
+#include "ui/wayland/Natives.h"
 
 namespace wayland {
 
@@ -19,9 +19,9 @@ FormWindow::FormWindow(ui::Form& owner, const ui::FormLayout& layout, const ui::
         if (!ModalRunning()) this->form.Close();
     };
     events.activated = [this](bool active) { Activated(active); };
-    window_ = std::make_unique<Toplevel>(std::u16string(layout.caption),
-                                         scale(layout.clientWidth), scale(layout.clientHeight),
-                                         Client::Get().OutputScale(), std::move(events), *this);
+    window_ = std::make_unique<Toplevel>(std::u16string(layout.caption), scale(layout.clientWidth),
+                                         scale(layout.clientHeight), Client::Get().OutputScale(),
+                                         std::move(events), *this);
 }
 
 FormWindow::~FormWindow() = default;

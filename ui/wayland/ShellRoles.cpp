@@ -27,8 +27,8 @@ public:
         xdg_toplevel_set_app_id(toplevel_, kAppId);
         SetMinSize(minWidth, minHeight);
         if (client.decorations()) {
-            decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(client.decorations(),
-                                                                              toplevel_);
+            decoration_ =
+                zxdg_decoration_manager_v1_get_toplevel_decoration(client.decorations(), toplevel_);
             zxdg_toplevel_decoration_v1_set_mode(decoration_,
                                                  ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
         }
@@ -66,26 +66,28 @@ private:
 };
 
 const xdg_surface_listener ShellToplevel::kSurfaceListener = {
-    .configure = [](void* data, xdg_surface* surface, std::uint32_t serial) {
-        auto& self = *static_cast<ShellToplevel*>(data);
-        xdg_surface_ack_configure(surface, serial);
-        self.window_.Configured(self.width_, self.height_, self.active_);
-    },
+    .configure =
+        [](void* data, xdg_surface* surface, std::uint32_t serial) {
+            auto& self = *static_cast<ShellToplevel*>(data);
+            xdg_surface_ack_configure(surface, serial);
+            self.window_.Configured(self.width_, self.height_, self.active_);
+        },
 };
 
 const xdg_toplevel_listener ShellToplevel::kToplevelListener = {
-    .configure = [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                    wl_array* states) {
-        auto& self = *static_cast<ShellToplevel*>(data);
-        self.width_ = width;
-        self.height_ = height;
-        self.active_ = false;
-        const auto* state = static_cast<const std::uint32_t*>(states->data);
-        for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
-            if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) self.active_ = true;
-        }
-    },
-    .close = [](void* data, xdg_toplevel*) { static_cast<ShellToplevel*>(data)->window_.CloseAsked(); },
+    .configure =
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+            auto& self = *static_cast<ShellToplevel*>(data);
+            self.width_ = width;
+            self.height_ = height;
+            self.active_ = false;
+            const auto* state = static_cast<const std::uint32_t*>(states->data);
+            for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
+                if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) self.active_ = true;
+            }
+        },
+    .close = [](void* data,
+                xdg_toplevel*) { static_cast<ShellToplevel*>(data)->window_.CloseAsked(); },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
@@ -93,8 +95,8 @@ const xdg_toplevel_listener ShellToplevel::kToplevelListener = {
 // A toplevel libdecor makes and frames, where the compositor draws no frames (GNOME's).
 class DecoratedToplevel final : public Toplevel::Role {
 public:
-    DecoratedToplevel(Toplevel& window, wl_surface* surface, const std::string& title,
-                      int minWidth, int minHeight)
+    DecoratedToplevel(Toplevel& window, wl_surface* surface, const std::string& title, int minWidth,
+                      int minHeight)
         : window_(window), surface_(surface) {
         frame_ = libdecor_decorate(Client::Get().Decorator(), surface, &kFrameInterface, this);
         if (!frame_) throw base::Error(base::Failure::WindowNotCreated);
@@ -134,38 +136,45 @@ private:
 };
 
 libdecor_frame_interface DecoratedToplevel::kFrameInterface = {
-    .configure = [](libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
-        auto& self = *static_cast<DecoratedToplevel*>(data);
-        int width = 0, height = 0;
-        if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
-            width = height = 0;
-        }
-        libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
-        libdecor_configuration_get_window_state(configuration, &state);
-        self.configuration_ = configuration;
-        self.window_.Configured(width, height, (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0);
-        // The configuration lives only during this call: answered now, with the size the
-        // window will have.
-        self.Committing(self.window_.Logical(self.window_.Width()),
-                        self.window_.Logical(self.window_.Height()));
-    },
-    .close = [](libdecor_frame*, void* data) {
-        static_cast<DecoratedToplevel*>(data)->window_.CloseAsked();
-    },
-    .commit = [](libdecor_frame*, void* data) {
-        wl_surface_commit(static_cast<DecoratedToplevel*>(data)->surface_);
-    },
+    .configure =
+        [](libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+            auto& self = *static_cast<DecoratedToplevel*>(data);
+            int width = 0, height = 0;
+            if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
+                width = height = 0;
+            }
+            libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+            libdecor_configuration_get_window_state(configuration, &state);
+            self.configuration_ = configuration;
+            self.window_.Configured(width, height, (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0);
+            // The configuration lives only during this call: answered now, with the size the
+            // window will have.
+            self.Committing(self.window_.Logical(self.window_.Width()),
+                            self.window_.Logical(self.window_.Height()));
+        },
+    .close = [](libdecor_frame*,
+                void* data) { static_cast<DecoratedToplevel*>(data)->window_.CloseAsked(); },
+    .commit =
+        [](libdecor_frame*, void* data) {
+            wl_surface_commit(static_cast<DecoratedToplevel*>(data)->surface_);
+        },
     .dismiss_popup = [](libdecor_frame*, const char*, void*) {},
-    .reserved0 = nullptr, .reserved1 = nullptr, .reserved2 = nullptr, .reserved3 = nullptr,
-    .reserved4 = nullptr, .reserved5 = nullptr, .reserved6 = nullptr, .reserved7 = nullptr,
-    .reserved8 = nullptr, .reserved9 = nullptr,
+    .reserved0 = nullptr,
+    .reserved1 = nullptr,
+    .reserved2 = nullptr,
+    .reserved3 = nullptr,
+    .reserved4 = nullptr,
+    .reserved5 = nullptr,
+    .reserved6 = nullptr,
+    .reserved7 = nullptr,
+    .reserved8 = nullptr,
+    .reserved9 = nullptr,
 };
 
 }  // namespace
 
 std::unique_ptr<Toplevel::Role> MakeRole(Toplevel& window, wl_surface* surface,
-                                         const std::string& title, int minWidth,
-                                         int minHeight) {
+                                         const std::string& title, int minWidth, int minHeight) {
     if (!Client::Get().decorations() && Client::Get().Decorator()) {
         return std::make_unique<DecoratedToplevel>(window, surface, title, minWidth, minHeight);
     }

@@ -25,7 +25,6 @@ public:
 
 // The role the session's compositor calls for, made and mapped: its first configure follows.
 std::unique_ptr<Toplevel::Role> MakeRole(Toplevel& window, wl_surface* surface,
-                                         const std::string& title, int minWidth,
-                                         int minHeight);
+                                         const std::string& title, int minWidth, int minHeight);
 
 }  // namespace wayland

@@ -115,14 +115,15 @@ void Toplevel::Activate() {
         std::weak_ptr<bool> alive;
     };
     static const xdg_activation_token_v1_listener granted = {
-        .done = [](void* data, xdg_activation_token_v1* done, const char* name) {
-            const std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
-            if (asked->alive.lock() && asked->window->surface_) {
-                xdg_activation_v1_activate(Client::Get().activation(), name,
-                                           asked->window->surface_);
-            }
-            xdg_activation_token_v1_destroy(done);
-        },
+        .done =
+            [](void* data, xdg_activation_token_v1* done, const char* name) {
+                const std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                if (asked->alive.lock() && asked->window->surface_) {
+                    xdg_activation_v1_activate(Client::Get().activation(), name,
+                                               asked->window->surface_);
+                }
+                xdg_activation_token_v1_destroy(done);
+            },
     };
     xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(client.activation());
     xdg_activation_token_v1_add_listener(token, &granted, new Asked{this, alive_});

@@ -27,8 +27,7 @@ WindowBuffer::WindowBuffer(int width, int height, std::function<void()> released
     pixels_ = static_cast<std::uint32_t*>(pixels);
     wl_shm_pool* pool =
         wl_shm_create_pool(Client::Get().shm(), file.get(), static_cast<std::int32_t>(size_));
-    buffer_ =
-        wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     static const wl_buffer_listener listener = {
         .release =
