@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/Text.h"
 #include "ui/raster/FontMatch.h"
 #include "ui/raster/Glyphs.h"
 
@@ -21,19 +22,10 @@ int Scaled(int fontUnits, int pixelHeight, int unitsPerEm) {
     return static_cast<int>(std::lround(static_cast<double>(fontUnits) * pixelHeight / unitsPerEm));
 }
 
-// The characters of a UTF-16 text, a lone surrogate as U+FFFD (as its UTF-8 form for Xft has it).
+// The characters of a UTF-16 text, as its UTF-8 form for Xft has them.
 template <class Each>
 void ForEachCharacter(std::u16string_view text, Each each) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        each(c);
-    }
+    for (std::size_t i = 0; i < text.size();) each(base::NextCharacter(text, i));
 }
 
 // a × b / 255, rounded as the X server's pixman rounds it.
