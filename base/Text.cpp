@@ -34,19 +34,20 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 }  // namespace
 
+char32_t NextCharacter(std::u16string_view text, std::size_t& at) {
+    char32_t c = text[at++];
+    if (c >= 0xD800 && c < 0xDC00 && at < text.size() && text[at] >= 0xDC00 && text[at] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[at++] - 0xDC00);
+    } else if (c >= 0xD800 && c < 0xE000) {
+        c = kReplacement;  // a lone surrogate stands for no character
+    }
+    return c;
+}
+
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = kReplacement;  // a lone surrogate has no UTF-8 form
-        }
-        AppendUtf8(out, c);
-    }
+    for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextCharacter(text, i));
     return out;
 }
 

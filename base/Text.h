@@ -7,6 +7,9 @@
 namespace base {
 
 std::string ToUtf8(std::u16string_view text);
+// The character that starts at `at`, which moves past it: a surrogate pair's as one, a lone
+// surrogate as U+FFFD, which UTF-8 gives it too.
+char32_t NextCharacter(std::u16string_view text, std::size_t& at);
 std::u16string FromUtf8(std::string_view text);
 
 // The text on one line, as a log keeps it: control characters and line separators (a newline in

@@ -16,8 +16,8 @@ int main() {
     const std::string family = base::ToUtf8(ui::kFontFace);
     const ui::LabelLayout* labels[] = {&form2::Label4, &form2::Label5, &form2::Label6,
                                        &form2::Label7};
-    std::vector<std::uint32_t> pixels(
-        static_cast<std::size_t>(form2::Form.clientWidth * form2::Form.clientHeight));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(form2::Form.clientWidth) *
+                                      static_cast<std::size_t>(form2::Form.clientHeight));
     const raster::Target target{pixels.data(), form2::Form.clientWidth, form2::Form.clientHeight,
                                 form2::Form.clientWidth};
     const auto draw = [&](const raster::Face& face) {
@@ -35,6 +35,7 @@ int main() {
     const double first = bench::Milliseconds([&] { draw(*face); });
     const double another = bench::Milliseconds([&] { raster::Face other(family, 11); });
     std::vector<double> redraws;
+    redraws.reserve(200);
     for (int i = 0; i < 200; ++i) redraws.push_back(bench::Milliseconds([&] { draw(*face); }));
     delete face;
 

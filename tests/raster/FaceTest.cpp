@@ -31,7 +31,7 @@ bool HasDisplay() {
     return display && *display;
 }
 
-TEST(Face, MeasuresAsTheX11BuildsFonts) {
+TEST(RasterFace, MeasuresAsTheX11BuildsFonts) {
     if (!HasDisplay()) GTEST_SKIP() << "needs an X display";
     ui::App().Initialize();
     for (const int size : kSizes) {
@@ -93,7 +93,7 @@ std::size_t At(int x, int y, int width) {
 
 int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
 
-TEST(Face, DrawsTheX11BuildsPixels) {
+TEST(RasterFace, DrawsTheX11BuildsPixels) {
     if (!HasDisplay()) GTEST_SKIP() << "needs an X display";
     ui::App().Initialize();
     if (x11::X().depth != 24) GTEST_SKIP() << "compares with a 24-bit display";
@@ -135,7 +135,7 @@ TEST(Face, DrawsTheX11BuildsPixels) {
     }
 }
 
-TEST(Face, ClippedTextIsTheWholeTextCut) {
+TEST(RasterFace, ClippedTextIsTheWholeTextCut) {
     const raster::Face face(kFamily, 13);
     const std::u16string text = u"Снимарь: Wavy ffj";
     const int width = face.Width(text) + 8, height = face.Height() + 4;
@@ -170,7 +170,7 @@ TEST(Face, ClippedTextIsTheWholeTextCut) {
     }
 }
 
-TEST(Face, UnknownFamilyStillFindsAFace) {
+TEST(RasterFace, UnknownFamilyStillFindsAFace) {
     // Fontconfig always has a best match; only a size it cannot set fails.
     const raster::Face face("No Such Family Anywhere", 12);
     EXPECT_GT(face.Width(u"Снимарь"), 0);

@@ -13,9 +13,14 @@ namespace {
 constexpr int kWidth = 8, kHeight = 6, kStride = 11;
 constexpr std::uint32_t kUnset = 0x00123456, kColour = 0x00A0B0C0;
 
+// A pixel's place in rows of the given length.
+std::size_t At(int x, int y, int rowLength) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(rowLength) +
+           static_cast<std::size_t>(x);
+}
+
 struct Memory {
-    std::vector<std::uint32_t> pixels =
-        std::vector<std::uint32_t>(static_cast<std::size_t>(kStride) * kHeight, kUnset);
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(At(0, kHeight, kStride), kUnset);
     raster::Target target{pixels.data(), kWidth, kHeight, kStride};
 
     // Every word of the memory, the stride's spare ones too, against what it must hold.
@@ -23,8 +28,7 @@ struct Memory {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kStride; ++x) {
                 const std::uint32_t want = x < kWidth ? expected(x, y) : kUnset;
-                ASSERT_EQ(pixels[static_cast<std::size_t>(y * kStride + x)], want)
-                    << "at " << x << "," << y;
+                ASSERT_EQ(pixels[At(x, y, kStride)], want) << "at " << x << "," << y;
             }
         }
     }
@@ -57,7 +61,7 @@ bool OnFrame(base::Bounds box, int x, int y) {
                                   y == box.top + box.height - 1);
 }
 
-TEST(Target, FillAndFrameStayInTheBoxAndTheTarget) {
+TEST(RasterTarget, FillAndFrameStayInTheBoxAndTheTarget) {
     for (const BoxCase& c : kBoxes) {
         SCOPED_TRACE(c.name);
         Memory filled;
@@ -72,11 +76,11 @@ TEST(Target, FillAndFrameStayInTheBoxAndTheTarget) {
     }
 }
 
-TEST(Target, CopyShowsThePictureWithinTheClipAndTheTarget) {
+TEST(RasterTarget, CopyShowsThePictureWithinTheClipAndTheTarget) {
     // A picture of 5 × 4 pixels, each its own value, placed at each box's corner and clipped
     // to the next box of the table.
     constexpr int kPictureWidth = 5, kPictureHeight = 4;
-    std::vector<std::uint32_t> picture(kPictureWidth * kPictureHeight);
+    std::vector<std::uint32_t> picture(At(0, kPictureHeight, kPictureWidth));
     for (std::size_t i = 0; i < picture.size(); ++i) {
         picture[i] = 0x00010203u * static_cast<std::uint32_t>(i + 1);
     }
@@ -92,9 +96,7 @@ TEST(Target, CopyShowsThePictureWithinTheClipAndTheTarget) {
             copied.Expect([&](int x, int y) {
                 const base::Bounds shown{at.left, at.top, kPictureWidth, kPictureHeight};
                 if (!shown.Contains(x, y) || !clip.Contains(x, y)) return kUnset;
-                return picture[static_cast<std::size_t>((y - at.top) * kPictureWidth +
-                                                        (x - at.left))] |
-                       raster::kOpaque;
+                return picture[At(x - at.left, y - at.top, kPictureWidth)] | raster::kOpaque;
             });
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A regular face at a pixel height, found through fontconfig as Xft finds it, its glyphs loaded
 // by FreeType as Xft loads them and laid over the target as the X server lays Xft's text: the
-// same widths as the X11 build, and its pixels within one step of each colour.
+// same widths as the X11 build, and its pixels within one step of each colour. Measuring and
+// drawing fill the face's cache of glyphs: a face serves one thread.
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -59,8 +59,8 @@ void AddXftDefaults(FcPattern* pattern) {
     AddIfMissing(pattern, FC_HINTING, true);
     AddIfMissing(pattern, FC_HINT_STYLE, FC_HINT_FULL);
     AddIfMissing(pattern, FC_AUTOHINT, false);
-    // Xft asks the X server for the screen's subpixel order; a Wayland buffer may be scaled or
-    // turned by the compositor, so nothing is known of its subpixels.
+    // Xft asks the X server for the screen's subpixel order, which it rarely knows; a buffer the
+    // compositor may scale or turn has none, and only the configuration can ask for subpixels.
     AddIfMissing(pattern, FC_RGBA, FC_RGBA_UNKNOWN);
     AddIfMissing(pattern, FC_LCD_FILTER, FC_LCD_DEFAULT);
     AddIfMissing(pattern, FC_MINSPACE, false);
@@ -74,7 +74,16 @@ void ReadRendering(const FcPattern* match, FontMatch& font) {
     const int rgba = ReadInt(match, FC_RGBA, FC_RGBA_UNKNOWN);
     const bool horizontal = rgba == FC_RGBA_RGB || rgba == FC_RGBA_BGR;
     const bool vertical = rgba == FC_RGBA_VRGB || rgba == FC_RGBA_VBGR;
-    font.subpixel = font.antialias && (horizontal || vertical);
+    if (font.antialias) {
+        switch (rgba) {
+            case FC_RGBA_RGB: font.subpixels = Subpixels::Rgb; break;
+            case FC_RGBA_BGR: font.subpixels = Subpixels::Bgr; break;
+            case FC_RGBA_VRGB: font.subpixels = Subpixels::VerticalRgb; break;
+            case FC_RGBA_VBGR: font.subpixels = Subpixels::VerticalBgr; break;
+            default: break;
+        }
+    }
+    font.lcdFilter = ReadInt(match, FC_LCD_FILTER, FC_LCD_DEFAULT);
 
     FcMatrix* matrix = nullptr;
     if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix) {

@@ -11,6 +11,9 @@
 
 namespace raster {
 
+// The order of an LCD's subpixels, where the pattern asks that text be drawn for them.
+enum class Subpixels { None, Rgb, Bgr, VerticalRgb, VerticalBgr };
+
 struct FontMatch {
     std::string file;
     int index = 0;         // the face's within its file
@@ -20,7 +23,8 @@ struct FontMatch {
     bool transform = false;
     FT_Int32 loadFlags = FT_LOAD_DEFAULT;
     bool antialias = true;
-    bool subpixel = false;  // the pattern asks for an LCD's subpixels
+    Subpixels subpixels = Subpixels::None;
+    int lcdFilter = FC_LCD_DEFAULT;  // FreeType's filter of the subpixels, by the same number
     bool embolden = false;
     bool fixedPitch = false;             // monospace or charcell: one advance for every glyph
     int charWidth = 0;                   // that advance where the pattern gives it

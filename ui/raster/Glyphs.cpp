@@ -1,8 +1,10 @@
 #include "ui/raster/Glyphs.h"
 
 #include <fontconfig/fcfreetype.h>
+#include FT_LCD_FILTER_H
 #include FT_SYNTHESIS_H
 
+#include <algorithm>
 #include <cstddef>
 
 #include "base/Error.h"
@@ -24,26 +26,63 @@ FT_Library Library() {
 // Xft rounds each advance to whole pixels: floor((advance + ½) px).
 int RoundedPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
-// The rendered bitmap as coverage: grays as they are, the bits of a monochrome one (a face
-// drawn without antialiasing, an embedded bitmap) as none or full, a colour one by its alpha.
-std::vector<std::uint8_t> CoverageOf(const FT_Bitmap& bitmap) {
-    const auto width = static_cast<std::size_t>(bitmap.width);
-    std::vector<std::uint8_t> coverage(width * bitmap.rows);
-    for (unsigned y = 0; y < bitmap.rows; ++y) {
-        const unsigned char* row =
-            bitmap.pitch >= 0
-                ? bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch
-                : bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.rows - 1 - y) * -bitmap.pitch;
-        std::uint8_t* to = coverage.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            switch (bitmap.pixel_mode) {
-                case FT_PIXEL_MODE_MONO: to[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 0xFF : 0; break;
-                case FT_PIXEL_MODE_BGRA: to[x] = row[x * 4 + 3]; break;
-                default: to[x] = row[x];
+// A row of the bitmap, counted from the top whichever way its rows are stored.
+const unsigned char* RowOf(const FT_Bitmap& bitmap, unsigned y) {
+    const auto pitch = static_cast<std::ptrdiff_t>(bitmap.pitch);
+    return pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(y) * pitch
+                      : bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.rows - 1 - y) * -pitch;
+}
+
+// One pixel of a bitmap of whole pixels: a gray as it is, a monochrome one's bit (a face drawn
+// without antialiasing, an embedded bitmap) as none or full, a colour one's alpha.
+std::uint8_t PixelOf(const FT_Bitmap& bitmap, const unsigned char* row, unsigned x) {
+    switch (bitmap.pixel_mode) {
+        case FT_PIXEL_MODE_MONO: return (row[x / 8] & (0x80 >> (x % 8))) ? 0xFF : 0;
+        case FT_PIXEL_MODE_BGRA: return row[x * 4 + 3];
+        default: return row[x];
+    }
+}
+
+// The rendered bitmap as the glyph's coverage: one value a pixel, or, drawn for an LCD, one for
+// each of its red, green and blue, from the subpixels in the LCD's order.
+void FillCoverage(const FT_Bitmap& bitmap, Subpixels subpixels, Glyph& glyph) {
+    const bool horizontal = bitmap.pixel_mode == FT_PIXEL_MODE_LCD;
+    const bool vertical = bitmap.pixel_mode == FT_PIXEL_MODE_LCD_V;
+    const bool reversed = subpixels == Subpixels::Bgr || subpixels == Subpixels::VerticalBgr;
+    const unsigned width = horizontal ? bitmap.width / 3 : bitmap.width;
+    const unsigned rows = vertical ? bitmap.rows / 3 : bitmap.rows;
+    const unsigned channels = subpixels == Subpixels::None ? 1 : 3;
+    glyph.width = static_cast<int>(width);
+    glyph.rows = static_cast<int>(rows);
+    glyph.coverage.resize(std::size_t{width} * rows * channels);
+    std::uint8_t* to = glyph.coverage.data();
+    for (unsigned y = 0; y < rows; ++y) {
+        const unsigned char* row = RowOf(bitmap, vertical ? 3 * y : y);
+        for (unsigned x = 0; x < width; ++x, to += channels) {
+            if (horizontal || vertical) {
+                std::uint8_t parts[3];
+                for (unsigned i = 0; i < 3; ++i) {
+                    parts[i] = horizontal ? row[3 * x + i] : RowOf(bitmap, 3 * y + i)[x];
+                }
+                to[0] = parts[reversed ? 2 : 0], to[1] = parts[1], to[2] = parts[reversed ? 0 : 2];
+            } else {
+                std::fill(to, to + channels, PixelOf(bitmap, row, x));
             }
         }
     }
-    return coverage;
+}
+
+// The mode Xft renders a pattern's outlines in.
+FT_Render_Mode RenderMode(const FontMatch& match) {
+    if (!match.antialias) return FT_RENDER_MODE_MONO;
+    switch (match.subpixels) {
+        case Subpixels::Rgb:
+        case Subpixels::Bgr: return FT_RENDER_MODE_LCD;
+        case Subpixels::VerticalRgb:
+        case Subpixels::VerticalBgr: return FT_RENDER_MODE_LCD_V;
+        case Subpixels::None: break;
+    }
+    return FT_RENDER_MODE_NORMAL;
 }
 
 }  // namespace
@@ -98,6 +137,11 @@ Glyph Glyphs::Load(char32_t character) const {
     const FT_UInt index = match_->charset && FcCharSetHasChar(match_->charset, character)
                               ? FcFreeTypeCharIndex(face, character)
                               : 0;
+    // The filter that spreads each subpixel's ink over its neighbours, set as Xft sets it; a
+    // FreeType built without it renders the subpixels unfiltered, for Xft too.
+    if (match_->subpixels != Subpixels::None) {
+        FT_Library_SetLcdFilter(Library(), static_cast<FT_LcdFilter>(match_->lcdFilter));
+    }
     FT_Int32 flags = match_->loadFlags;
     FT_Error error = FT_Load_Glyph(face, index, flags);
     // No outline: the bitmap, rather than nothing.
@@ -108,20 +152,14 @@ Glyph Glyphs::Load(char32_t character) const {
     if (error != 0) return {};
     FT_GlyphSlot slot = face->glyph;
     if (match_->embolden) FT_GlyphSlot_Embolden(slot);
-    // A pattern that asks for subpixels is drawn in gray all the same, with its load flags: the
-    // widths stay Xft's, and a compositor may scale or turn the buffer.
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, match_->antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) !=
-            0) {
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, RenderMode(*match_)) != 0) {
         return {};
     }
     Glyph glyph;
     glyph.advance = fixedAdvance_ ? fixedAdvance_ : RoundedPixels(slot->advance.x);
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
-    glyph.width = static_cast<int>(slot->bitmap.width);
-    glyph.rows = static_cast<int>(slot->bitmap.rows);
-    glyph.coverage = CoverageOf(slot->bitmap);
+    FillCoverage(slot->bitmap, match_->subpixels, glyph);
     return glyph;
 }
 

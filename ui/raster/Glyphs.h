@@ -16,7 +16,9 @@ struct Glyph {
     int top = 0;      // its top row above the baseline
     int width = 0;
     int rows = 0;
-    std::vector<std::uint8_t> coverage;  // width × rows, 0 to 255, rows top first
+    // 0 to 255 for each pixel, rows top first; for each of red, green and blue in turn where the
+    // face is drawn for an LCD's subpixels.
+    std::vector<std::uint8_t> coverage;
 };
 
 inline void DoneFace(FT_Face face) noexcept { FT_Done_Face(face); }
@@ -28,6 +30,8 @@ public:
     explicit Glyphs(const FontMatch& match);
 
     FT_Face Face() const noexcept { return face_.get(); }
+    // How many coverage values each pixel has: 1, or 3 for an LCD's subpixels.
+    int Channels() const noexcept { return match_->subpixels == Subpixels::None ? 1 : 3; }
     // The glyph that shows the character: the face's missing glyph where it has none. The
     // reference stays valid as long as the cache.
     const Glyph& Of(char32_t character);
