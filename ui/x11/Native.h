@@ -12,7 +12,6 @@
 
 #include "ui/ClickRule.h"
 #include "ui/GraphicControl.h"
-#include "ui/Timer.h"
 #include "ui/linux/Backend.h"
 #include "ui/pixels/Pixels.h"
 #include "ui/pixels/SurfaceView.h"
