@@ -16,7 +16,7 @@ enum class Failure {
 
     // Windows, fonts, timers, the tray.
     NoDisplay,
-    DisplayLost,  // the display's name
+    DisplayLost,     // the display's name
     CompositorLost,  // the Wayland display's name
     WindowClassNotRegistered,
     WindowNotCreated,

@@ -37,8 +37,10 @@ TEST(RasterFace, MeasuresAsTheX11BuildsFonts) {
     for (const int size : kSizes) {
         const ui::Font font(ui::kFontFace, size);
         const raster::Face face(kFamily, size);
-        EXPECT_EQ(face.Ascent(), static_cast<const x11::XftFontNative&>(font.GetNative()).ascent) << size << " px";
-        EXPECT_EQ(face.Height(), static_cast<const x11::XftFontNative&>(font.GetNative()).height) << size << " px";
+        EXPECT_EQ(face.Ascent(), static_cast<const x11::XftFontNative&>(font.GetNative()).ascent)
+            << size << " px";
+        EXPECT_EQ(face.Height(), static_cast<const x11::XftFontNative&>(font.GetNative()).height)
+            << size << " px";
         for (const std::u16string& text : Texts()) {
             EXPECT_EQ(face.Width(text), font.Measure(text).width)
                 << size << " px: " << base::ToUtf8(text.substr(0, 60));

@@ -12,11 +12,11 @@
 #include "ui/Form.h"
 #include "ui/LayoutScale.h"
 #include "ui/Screen.h"
+#include "ui/linux/TextWrap.h"
 #include "ui/posix/EventLoop.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Native.h"
 #include "ui/x11/PrimaryMonitor.h"
-#include "ui/linux/TextWrap.h"
 
 namespace x11 {
 

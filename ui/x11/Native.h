@@ -13,11 +13,11 @@
 #include "ui/ClickRule.h"
 #include "ui/GraphicControl.h"
 #include "ui/linux/Backend.h"
+#include "ui/linux/PressTiming.h"
 #include "ui/pixels/Pixels.h"
 #include "ui/pixels/SurfaceView.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Keyboard.h"
-#include "ui/linux/PressTiming.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {

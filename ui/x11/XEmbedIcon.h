@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ui/ClickRule.h"
-#include "ui/pixels/Pixels.h"
 #include "ui/linux/PressTiming.h"
+#include "ui/pixels/Pixels.h"
 #include "ui/x11/X11.h"
 
 namespace x11 {
