@@ -110,8 +110,12 @@ public:
     DecoratedToplevel& operator=(const DecoratedToplevel&) = delete;
 
     void SetParent(const Role* parent) override {
-        const auto* shown = dynamic_cast<const DecoratedToplevel*>(parent);
-        libdecor_frame_set_parent(frame_, shown ? shown->frame_ : nullptr);
+        if (const auto* shown = dynamic_cast<const DecoratedToplevel*>(parent)) {
+            libdecor_frame_set_parent(frame_, shown->frame_);
+        } else if (xdg_toplevel* toplevel = libdecor_frame_get_xdg_toplevel(frame_)) {
+            // libdecor 0.1 takes no frame for none: the toplevel itself is told.
+            xdg_toplevel_set_parent(toplevel, nullptr);
+        }
     }
     void SetMinSize(int width, int height) override {
         libdecor_frame_set_min_content_size(frame_, width, height);
