@@ -8,13 +8,14 @@ its own, empty, without which it ends at start-up on machines that have /run/sys
 
 from __future__ import annotations
 
+import contextlib
 import math
 import os
 import pwd
 import re
 import xml.etree.ElementTree
 from pathlib import Path
-from typing import Optional
+from typing import Iterator, Optional
 
 import numpy
 
@@ -39,7 +40,22 @@ SCREENSHOT_TABLE, SCREENSHOT_ID, HOST_APP = "screenshot", "screenshot", ""
 
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
 DISPLAY_CONFIG = "org.gnome.Mutter.DisplayConfig"
-KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
+KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "Shift_L": 0xFFE1, "F12": 0xFFC9}
+
+
+class RemoteKeyboard:
+    """Keys pressed through one of mutter's remote desktop sessions."""
+
+    INTERFACE = f"{REMOTE_DESKTOP}.Session"
+
+    def __init__(self, session):
+        self.session = session
+
+    def press(self, *keys: str) -> None:
+        for key in keys:
+            for pressed in (True, False):
+                self.session.NotifyKeyboardKeysym(KEYSYMS[key], pressed,
+                                                  dbus_interface=self.INTERFACE)
 
 
 class GnomeSession(WaylandDesktop):
@@ -203,18 +219,24 @@ class GnomeSession(WaylandDesktop):
         """Presses and releases keys ("Tab", "Return") as a keyboard of the desktop's own
         would: through a remote desktop session of mutter's, which works where X key presses
         do not reach (the shell's own dialogs)."""
+        with self.keyboard() as keyboard:
+            keyboard.press(*keys)
+
+    @contextlib.contextmanager
+    def keyboard(self) -> Iterator["RemoteKeyboard"]:
+        """A keyboard of mutter's remote desktop for as long as the block lasts. Mutter makes its
+        device at the first key, and a Wayland client hears only of keyboards the seat has when
+        keys come: so the device is made at once (a Shift), before the program starts."""
         bus = self.bus
         path = bus.get_object(REMOTE_DESKTOP, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
             dbus_interface=REMOTE_DESKTOP)
-        session = bus.get_object(REMOTE_DESKTOP, path)
-        interface = f"{REMOTE_DESKTOP}.Session"
-        session.Start(dbus_interface=interface)
+        keyboard = RemoteKeyboard(bus.get_object(REMOTE_DESKTOP, path))
+        keyboard.session.Start(dbus_interface=keyboard.INTERFACE)
         try:
-            for key in keys:
-                for pressed in (True, False):
-                    session.NotifyKeyboardKeysym(KEYSYMS[key], pressed, dbus_interface=interface)
+            keyboard.press("Shift_L")
+            yield keyboard
         finally:
-            session.Stop(dbus_interface=interface)
+            keyboard.session.Stop(dbus_interface=keyboard.INTERFACE)
 
     # -- looking at it ----------------------------------------------------------------------
 

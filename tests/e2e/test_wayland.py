@@ -20,7 +20,7 @@ from gnome import GnomeSession
 from kde import KdeSession
 from program import (SETTLE, NativeProgram, assert_one_error_box, assert_still, bmp_size,
                      close_error_box, files, press_for_error_box, press_for_named_shot, rgb,
-                     save_png)
+                     save_png, wait_for_file, wait_for_new_files)
 from wayland import WaylandSession
 from wayland_desktop import WaylandDesktop
 from xdisplay import Display, wait_until
@@ -187,6 +187,38 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, f
     if stopped == "while it runs":
         portal_stopped()
     press_for_one_report(program, window, g, folder, desktop)
+
+
+# -- the program as the compositor's own client ------------------------------------------------
+
+
+@on("gnome", "gnome at 1.5")
+def test_gnome_takes_the_program_as_its_own_client_with_no_x_display(
+        desktop, xwayland, installed, logs, folder, artifacts):
+    """With no X display at all the program is a client of the shell itself, framed by libdecor
+    at the monitor's scale: F12 writes the desktop's own picture without the window, and the
+    window comes back, again and again. Keys come from a keyboard of mutter's own, which the
+    shell has before the program starts."""
+    background = desktop.bare_screen()
+    desktop.give(folder)
+    exe, places = installed
+    env = {**desktop.env, "DISPLAY": ""}  # nothing to fall back to: Wayland or nothing
+    with desktop.keyboard() as keyboard, \
+            NativeProgram(exe, xwayland, folder, logs, places, locale=LOCALE, env=env,
+                          popen=desktop.as_user()) as program:
+        def window_shown():
+            return desktop.differing(desktop.screen(), background) > 0
+
+        wait_until(window_shown, what="the program's window on the screen")
+        for shot in range(2):
+            before = files(folder)
+            keyboard.press("F12")
+            (path,) = wait_for_new_files(folder, before)
+            wait_for_file(path, size=bmp_size(*desktop.pixels, 32))
+            assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
+            wait_until(window_shown, what="the window back after the shot")
+        assert program.error_texts() == []
+        assert program.running()
 
 
 # -- sway: the compositor's own copy ---------------------------------------------------------
