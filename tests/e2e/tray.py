@@ -69,8 +69,10 @@ class StatusNotifierTray:
         return len(self.items())
 
     def click(self, button: int = 1, repeat: int = 1) -> None:
-        """What a panel does on a click: Activate for the left button, ContextMenu for the
-        right (an item without a menu may not know that call: it then does nothing). A click
+        """What a panel does on a click: Activate for the left button, after handing over the
+        focus it may give the window (ProvideXdgActivationToken, as Plasma's panel does on
+        Wayland), ContextMenu for the right (an item without a menu may not know that call: it
+        then does nothing). A click
         after the icon went (the first one of a double click brought the window back) goes
         nowhere, as on a panel."""
         items = self.items()
@@ -84,6 +86,7 @@ class StatusNotifierTray:
                 return
             try:
                 if button == 1:
+                    item.ProvideXdgActivationToken("token-of-the-tests", dbus_interface=ITEM)
                     item.Activate(0, 0, dbus_interface=ITEM)
                 else:
                     item.ContextMenu(0, 0, dbus_interface=ITEM)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "ui/freedesktop/SessionBus.h"
 #include "ui/pixels/TrayPixels.h"
@@ -14,7 +15,7 @@ namespace freedesktop {
 
 struct StatusNotifierItem::Bus {
     Bus(sd_bus* bus, std::string title, const std::vector<pixels::Pixels>& icons,
-        std::function<void()> onActivate, std::function<void()> onPanelChanged);
+        Activated onActivate, std::function<void()> onPanelChanged);
     ~Bus();
 
     bool PanelKnown() const noexcept {
@@ -45,6 +46,7 @@ struct StatusNotifierItem::Bus {
     static int OnNameRequested(sd_bus_message* reply, void* self, sd_bus_error*);
     static int OnRegistered(sd_bus_message*, void*, sd_bus_error*) { return 1; }
     static int Activate(sd_bus_message* call, void* self, sd_bus_error*);
+    static int TakeActivationToken(sd_bus_message* call, void* self, sd_bus_error*);
     static int Ignore(sd_bus_message* call, void*, sd_bus_error*);
     static int GetText(sd_bus*, const char*, const char*, const char* property,
                        sd_bus_message* reply, void* self, sd_bus_error*);
@@ -70,7 +72,8 @@ struct StatusNotifierItem::Bus {
     base::Owned<sd_bus*, sd_bus_unref> bus_;
     std::string title_;
     std::vector<Pixmap> pixmaps_;
-    std::function<void()> onActivate_;
+    Activated onActivate_;
+    std::string activationToken_;  // the panel's, for the click that follows it
     std::function<void()> onPanelChanged_;
 
     Presence watcher_ = Presence::Unknown;
@@ -132,6 +135,9 @@ const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
     SD_BUS_PROPERTY("ItemIsMenu", "b", GetItemIsMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Menu", "o", GetMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD("Activate", "ii", "", Activate, SD_BUS_VTABLE_UNPRIVILEGED),
+    // A panel on Wayland hands over the focus it may give before the click that wants it.
+    SD_BUS_METHOD("ProvideXdgActivationToken", "s", "", TakeActivationToken,
+                  SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SecondaryActivate", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("ContextMenu", "ii", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Scroll", "is", "", Ignore, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -145,7 +151,7 @@ const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
 
 StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title,
                              const std::vector<pixels::Pixels>& icons,
-                             std::function<void()> onActivate, std::function<void()> onPanelChanged)
+                             Activated onActivate, std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
@@ -283,8 +289,20 @@ int StatusNotifierItem::Bus::Activate(sd_bus_message* call, void* self, sd_bus_e
     // Answered first: the click may open a window the panel need not wait for.
     const int replied = sd_bus_reply_method_return(call, nullptr);
     auto& item = Of(self);
-    if (item.onActivate_) item.onActivate_();
+    const std::string token = std::exchange(item.activationToken_, {});
+    if (item.onActivate_) item.onActivate_(token);
     return replied < 0 ? replied : 1;
+}
+
+int StatusNotifierItem::Bus::TakeActivationToken(sd_bus_message* call, void* self,
+                                                 sd_bus_error*) {
+    const char* token = nullptr;
+    if (sd_bus_message_read(call, "s", &token) >= 0 && token) {
+        // A word of the panel's, kept only until the next click; no token is longer than this.
+        constexpr std::size_t kLongest = 4096;
+        Of(self).activationToken_.assign(token, strnlen(token, kLongest));
+    }
+    return sd_bus_reply_method_return(call, nullptr);
 }
 
 int StatusNotifierItem::Bus::Ignore(sd_bus_message* call, void*, sd_bus_error*) {
@@ -359,7 +377,7 @@ int StatusNotifierItem::Bus::AppendPixmaps(sd_bus_message* reply) const {
 }
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::OnSessionBus(
-    std::string title, const std::vector<pixels::Pixels>& icons, std::function<void()> onActivate,
+    std::string title, const std::vector<pixels::Pixels>& icons, Activated onActivate,
     std::function<void()> onPanelChanged) {
     sd_bus* bus = SessionBus();
     if (!bus) return nullptr;

@@ -13,12 +13,14 @@ namespace freedesktop {
 
 class StatusNotifierItem {
 public:
-    // onActivate: a left click on the item. onPanelChanged: a watcher or a panel came or went
-    // (or the bus and the watcher answered whether one is there). Without a session bus there
-    // is no item: nullptr.
+    // onActivate: a left click on the item, with the activation token the panel gave for it
+    // (Wayland's xdg-activation; empty where it gave none). onPanelChanged: a watcher or a panel
+    // came or went (or the bus and the watcher answered whether one is there). Without a session
+    // bus there is no item: nullptr.
+    using Activated = std::function<void(const std::string& activationToken)>;
     static std::unique_ptr<StatusNotifierItem> OnSessionBus(
-        std::string title, const std::vector<pixels::Pixels>& icons,
-        std::function<void()> onActivate, std::function<void()> onPanelChanged);
+        std::string title, const std::vector<pixels::Pixels>& icons, Activated onActivate,
+        std::function<void()> onPanelChanged);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;

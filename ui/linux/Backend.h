@@ -128,6 +128,10 @@ public:
     // Whether an X system tray can take a docked icon window.
     virtual bool CanDock() const noexcept = 0;
 
+    // The desktop's word that the next window shown is the user's doing (a panel's click on
+    // the tray icon): it may take the focus. Empty: no word.
+    virtual void TakeActivationToken(const std::string& token) = 0;
+
     // The modal error box over the program's active window; returns when the user closes it.
     virtual void ShowErrorBox(std::u16string_view caption, std::u16string_view text) = 0;
 };

@@ -33,8 +33,10 @@ TrayIcon::Native::Native(TrayIcon& owner, const std::vector<pixels::Pixels>& ico
     item = freedesktop::StatusNotifierItem::OnSessionBus(
         base::ToUtf8(App().Title()), icons,
         // Called from inside sd-bus: nothing may be thrown through it.
-        [this] {
-            App().Dispatch([this] {
+        [this](const std::string& activationToken) {
+            App().Dispatch([&] {
+                // The window the click brings back may take the focus the panel gave.
+                Windowing().TakeActivationToken(activationToken);
                 if (icon.OnClick) icon.OnClick();
             });
         },

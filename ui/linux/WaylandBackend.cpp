@@ -53,6 +53,9 @@ public:
                                          freedesktop::PortalScreen(DesktopLayout));
     }
     bool CanDock() const noexcept override { return false; }
+    void TakeActivationToken(const std::string& token) override {
+        wayland::Client::Get().TakeActivationToken(token);
+    }
 
     void ShowErrorBox(std::u16string_view caption, std::u16string_view text) override {
         wayland::ShowErrorBox(caption, text);

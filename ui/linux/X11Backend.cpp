@@ -63,6 +63,8 @@ public:
     int PixelsPerInch() override { return x11::PixelsPerInch(); }
     std::unique_ptr<ScreenSource> SessionScreen() override { return XSessionScreen(); }
     bool CanDock() const noexcept override { return true; }
+    // X window managers take the focus from the click itself.
+    void TakeActivationToken(const std::string&) override {}
 
     void ShowErrorBox(std::u16string_view caption, std::u16string_view text) override {
         x11::ShowErrorBox(caption, text);

@@ -411,6 +411,11 @@ Client& Client::Get() {
     if (!made) {
         made = new Client;
         posix::AddSource(*made);
+        // The launcher's token is the first window's; not the programs this one starts.
+        if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+            made->TakeActivationToken(token);
+            ::unsetenv("XDG_ACTIVATION_TOKEN");
+        }
     }
     return *made;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/Keys.h"
@@ -97,6 +98,10 @@ public:
     // where the compositor lays them out so.
     double OutputScale() const noexcept;
 
+    // The token that lets the next window shown take the focus (a launcher's, a panel's), once.
+    void TakeActivationToken(std::string token) { activationToken_ = std::move(token); }
+    std::string GiveActivationToken() noexcept { return std::exchange(activationToken_, {}); }
+
     // Runs the action from the loop, outside libwayland's callbacks.
     void Post(std::function<void()> action) noexcept;
 
@@ -169,6 +174,7 @@ private:
     double pointerX_ = 0, pointerY_ = 0;
 
     std::deque<std::function<void()>> posted_;
+    std::string activationToken_;
 };
 
 }  // namespace wayland

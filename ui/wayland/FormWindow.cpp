@@ -39,7 +39,7 @@ void FormWindow::Show() {
     if (!shown_) {
         window_->Map(Parent());
         shown_ = true;
-        window_->ActivateAsLaunched();
+        window_->ActivateAsGiven();
     } else {
         window_->SetParent(Parent());
         window_->Activate();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "base/Error.h"
 #include "base/Text.h"
@@ -109,6 +108,10 @@ void Toplevel::Minimize() {
 void Toplevel::Activate() {
     Client& client = Client::Get();
     if (!surface_ || !client.activation()) return;
+    if (const std::string given = client.GiveActivationToken(); !given.empty()) {
+        xdg_activation_v1_activate(client.activation(), given.c_str(), surface_);
+        return;
+    }
     // The token is asked for this surface, with the press that asked for it where there was one.
     struct Asked {
         Toplevel* window;
@@ -134,13 +137,11 @@ void Toplevel::Activate() {
     xdg_activation_token_v1_commit(token);
 }
 
-void Toplevel::ActivateAsLaunched() {
+void Toplevel::ActivateAsGiven() {
     Client& client = Client::Get();
-    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    if (!token || !*token || !surface_ || !client.activation()) return;
-    xdg_activation_v1_activate(client.activation(), token, surface_);
-    // Not the programs this one starts: each token serves once.
-    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    const std::string token = client.GiveActivationToken();
+    if (token.empty() || !surface_ || !client.activation()) return;
+    xdg_activation_v1_activate(client.activation(), token.c_str(), surface_);
 }
 
 void Toplevel::Resize(int width, int height) {

@@ -48,9 +48,9 @@ public:
     // Asks the compositor to bring the window to the front and give it the keyboard, on the
     // strength of the user's latest press.
     void Activate();
-    // The first window shown takes the focus the launcher asked for it (XDG_ACTIVATION_TOKEN),
-    // once.
-    void ActivateAsLaunched();
+    // Takes the focus the desktop gave for the window shown next (the launcher's token for the
+    // first, a panel's for a click on the tray icon), where it gave any.
+    void ActivateAsGiven();
     void SetParent(const Toplevel* parent);
 
     int Width() const noexcept { return width_; }
