@@ -27,7 +27,8 @@ import numpy
 from PIL import Image
 
 from wayland import MAIN_OUTPUT, WaylandSession
-from xdisplay import DEFAULT_TIMEOUT, Geometry, Screen, TopLevel, WaitTimeout, wait_until
+from xdisplay import (DEFAULT_TIMEOUT, DOUBLE_CLICK_REACH, Geometry, Screen, TopLevel,
+                      WaitTimeout, wait_until)
 
 # Keys arrive at clients as they were pressed and released, with no repeat of their own (a
 # Wayland client repeats a held key itself, at the rate the compositor gives: 0 is none). A
@@ -215,6 +216,10 @@ class SwayDisplay(Screen):
         at_y = rect["y"] + y / scale - top
         self._send(f"move {round(at_x * STEPS)} {round(at_y * STEPS)} "
                    f"{(right - left) * STEPS} {(bottom - top) * STEPS}")
+
+    def double_click_reach(self) -> float:
+        """A Wayland program measures the reach in its surface's pixels, the layout's."""
+        return DOUBLE_CLICK_REACH * self.scale
 
     def _click(self, at: tuple[int, int], place: tuple[int, int], button: int, repeat: int,
                window: Optional[TopLevel]) -> None:

@@ -145,11 +145,13 @@ def test_a_click_lands_at_its_client_coordinates(sway, probe, button, code):
     assert [(round(x * scale, 2), round(y * scale, 2)) for _, x, y in landed] == spots
 
 
-def test_clicks_one_after_another_at_one_spot_are_no_double_click(probe):
-    """As on X (test_harness.py): the times are the compositor's stamps on the presses, as the
-    program sees them."""
+def test_clicks_one_after_another_at_one_spot_are_no_double_click(sway, probe):
+    """As on X (test_harness.py), the reach in the surface's pixels (2 of them are 4 of the
+    output's at scale 2): the times are the compositor's stamps on the presses, as the program
+    sees them."""
     started, window = probe()
-    for x, y in [(40, 40), (40, 40), (42, 38)]:
+    near = 2 * int(sway.scale)
+    for x, y in [(40, 40), (40, 40), (40 + near, 40 - near)]:
         window.click(x, y)
     times = [int(words[3]) for words in started.wait_for(
         lambda lines: len(started.presses("button")) == 3 and started.presses("button"),

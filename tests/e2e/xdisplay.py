@@ -222,11 +222,16 @@ class Screen:
             origin = (g.x, g.y)
         at = (origin[0] + x, origin[1] + y)
         last = self._last_press
-        if last and last[2] == button and all(abs(a - b) <= DOUBLE_CLICK_REACH
+        reach = self.double_click_reach()
+        if last and last[2] == button and all(abs(a - b) <= reach
                                               for a, b in zip(at, last[:2])):
             time.sleep(max(0.0, last[3] + DOUBLE_CLICK_TIME - time.monotonic()))
         self._click(at, (x, y), button, repeat, window)
         self._last_press = (*at, button, time.monotonic())
+
+    def double_click_reach(self) -> float:
+        """How near, in the screen's pixels, a press makes a double click with the last one."""
+        return DOUBLE_CLICK_REACH
 
     def _click(self, at: tuple[int, int], place: tuple[int, int], button: int, repeat: int,
                window: Optional["TopLevel"]) -> None:
