@@ -1,8 +1,8 @@
 """sway without Xwayland as a test display: the headless session of wayland.py with no X display
 at all, its windows read through sway's IPC, keys and clicks through a virtual keyboard and a
 virtual pointer of the tests' own (tools/WaylandInput.c), pictures through grim, every cursor
-invisible (sway draws its cursor into the output's picture). A Wayland
-program is started there as the session's user (``program_env``, ``program_popen``).
+invisible (sway draws its cursor into the output's picture). A Wayland program is started there
+as the session's user (``program_env``, ``program_popen``).
 
 Every place and size here is in the output's own pixels, as grim pictures the output and as the
 program draws at the output's scale: at scale 2 a window 345 wide in the layout is 690 wide here,
@@ -18,6 +18,8 @@ from __future__ import annotations
 import contextlib
 import io
 import json
+import os
+import select
 import subprocess
 import time
 from pathlib import Path
@@ -67,8 +69,8 @@ class SwayDisplay(Screen):
             tool = self.session.install_tool(input_tool)
             self._input = self.session._spawn("input", [str(tool)], self.program_env(),
                                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            ready = self._input.stdout.readline()
-            if ready != b"ready\n":
+            ready = self._answer()
+            if ready != "ready":
                 raise RuntimeError(f"the input tool did not start ({ready!r}): "
                                    f"{self.session.log('input')}")
         except BaseException:
@@ -200,9 +202,23 @@ class SwayDisplay(Screen):
             raise RuntimeError(f"the input tool ended: {self.session.log('input')}")
         self._input.stdin.write(f"{command}\n".encode())
         self._input.stdin.flush()
-        answer = self._input.stdout.readline().decode().strip()
+        answer = self._answer()
         if answer != "ok":
             raise RuntimeError(f"the input tool answered {answer!r} to {command!r}")
+
+    def _answer(self) -> str:
+        """The input tool's next line; "" at its end."""
+        line = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not line.endswith(b"\n"):
+            pipe = self._input.stdout.fileno()
+            if not select.select([pipe], [], [], max(deadline - time.monotonic(), 0))[0]:
+                raise WaitTimeout("the input tool did not answer")
+            chunk = os.read(pipe, 1)  # byte by byte: nothing of the next line is taken
+            if not chunk:
+                break
+            line += chunk
+        return line.decode().strip()
 
     def move_pointer(self, x: float, y: float) -> None:
         """The pointer to (x, y) of the output, in its own pixels."""
