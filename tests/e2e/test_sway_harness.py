@@ -268,6 +268,7 @@ def test_a_native_program_runs_there_as_a_wayland_client_of_the_user(sway, tool,
         process = psutil.Process(program.proc.pid)
         environ = process.environ()
         assert environ["WAYLAND_DISPLAY"] == sway.name and "DISPLAY" not in environ
+        assert sway.session.display == "", "sway opened an X display"
         assert (environ["LC_ALL"], environ["XDG_RUNTIME_DIR"]) == \
             ("en_US.UTF-8", str(sway.session.runtime))
         assert process.uids().real == sway.session.uid
