@@ -6,11 +6,18 @@ as the session's user (``program_env``, ``program_popen``).
 
 Every place and size here is in the output's own pixels, as grim pictures the output and as the
 program draws at the output's scale: at scale 2 a window 345 wide in the layout is 690 wide here,
-and a click at (x, y) of its client area lands at (x / 2, y / 2) of its surface.
+and a click at (x, y) of its client area lands at (x / 2, y / 2) of its surface. At a scale that
+is not whole (1.5) a window's corner can fall inside an output pixel: a click lands within an
+output pixel of its place.
 
 sway gives a toplevel a new container each time it is mapped: a window that hides and comes back
 (the program steps aside for a shot) is another container. A ``SwayWindow`` follows it there:
 the next one mapped by the same process, with the same title and size.
+
+sway centres a floating window at half a pixel where the space left is odd (a window 345 wide on
+an output 1280 wide lies at x = 465.5): its IPC and its picture put it at 465, the pointer at
+465.5, so a click at the window's first column would miss it. Each floating container is moved to
+the whole place its IPC says once it is seen: nothing changes on the screen, and clicks land.
 """
 
 from __future__ import annotations
@@ -18,6 +25,7 @@ from __future__ import annotations
 import contextlib
 import io
 import json
+import math
 import os
 import select
 import subprocess
@@ -58,6 +66,7 @@ class SwayDisplay(Screen):
                  close_on_alt_f4: bool = False, timeout: float = DEFAULT_TIMEOUT):
         self._input: Optional[subprocess.Popen] = None
         self._windows: list[SwayWindow] = []
+        self._pinned: set[int] = set()  # the containers moved to a whole place (the note)
         config = [NO_REPEAT] + ([CLOSE_ON_ALT_F4] if close_on_alt_f4 else [])
         self.session = WaylandSession(width, height, timeout, scale=scale, xwayland=False,
                                       portal=False, config="\n".join(config),
@@ -159,6 +168,13 @@ class SwayDisplay(Screen):
         for window in self._windows:
             if window.wid in found:
                 window._seen(found[window.wid])
+        for wid, node in found.items():
+            if wid not in self._pinned and node["type"] == "floating_con":
+                self._pinned.add(wid)
+                rect, title = node["rect"], node["deco_rect"]["height"]
+                with contextlib.suppress(RuntimeError):  # gone meanwhile
+                    self._command(f"[con_id={wid}] move absolute position "
+                                  f"{rect['x']} {rect['y'] - title}")
         return dict(sorted(found.items()))
 
     def _view(self, wid: int) -> Optional[dict]:
@@ -187,12 +203,16 @@ class SwayDisplay(Screen):
     # -- places -------------------------------------------------------------------------------
 
     def _to_pixels(self, box: dict, output: dict) -> tuple[int, int, int, int]:
-        """A box of the layout in the output's own pixels."""
+        """A box of the layout in the output's own pixels, its edges rounded as wlroots rounds
+        them where it draws (half up)."""
         scale, origin = float(output["scale"]), output["rect"]
-        left = round((box["x"] - origin["x"]) * scale)
-        top = round((box["y"] - origin["y"]) * scale)
-        return (left, top, round((box["x"] - origin["x"] + box["width"]) * scale) - left,
-                round((box["y"] - origin["y"] + box["height"]) * scale) - top)
+
+        def pixel(at: float) -> int:
+            return math.floor(at * scale + 0.5)
+
+        left, top = pixel(box["x"] - origin["x"]), pixel(box["y"] - origin["y"])
+        return (left, top, pixel(box["x"] - origin["x"] + box["width"]) - left,
+                pixel(box["y"] - origin["y"] + box["height"]) - top)
 
     # -- input --------------------------------------------------------------------------------
 
@@ -220,17 +240,25 @@ class SwayDisplay(Screen):
             line += chunk
         return line.decode().strip()
 
-    def move_pointer(self, x: float, y: float) -> None:
-        """The pointer to (x, y) of the output, in its own pixels."""
+    def move_pointer(self, x: float, y: float, within: Optional[dict] = None) -> None:
+        """The pointer to (x, y) of the output, in its own pixels. At a scale that is not whole
+        an output pixel is no whole surface pixel: the pointer goes to its middle, kept inside
+        ``within`` (a box of the layout: the window the pixel shows, which may cover only half
+        of it)."""
         output = self._output()
         scale, rect = float(output["scale"]), output["rect"]
+        if not scale.is_integer():
+            x, y = x + 0.5, y + 0.5
+        at_x, at_y = rect["x"] + x / scale, rect["y"] + y / scale
+        if within is not None:
+            inside = 1 / STEPS
+            at_x = min(max(at_x, within["x"]), within["x"] + within["width"] - inside)
+            at_y = min(max(at_y, within["y"]), within["y"] + within["height"] - inside)
         layout = [o["rect"] for o in self.swaymsg("-t", "get_outputs") if o.get("active")]
         left, top = min(r["x"] for r in layout), min(r["y"] for r in layout)
         right = max(r["x"] + r["width"] for r in layout)
         bottom = max(r["y"] + r["height"] for r in layout)
-        at_x = rect["x"] + x / scale - left
-        at_y = rect["y"] + y / scale - top
-        self._send(f"move {round(at_x * STEPS)} {round(at_y * STEPS)} "
+        self._send(f"move {round((at_x - left) * STEPS)} {round((at_y - top) * STEPS)} "
                    f"{(right - left) * STEPS} {(bottom - top) * STEPS}")
 
     def double_click_reach(self) -> float:
@@ -239,7 +267,8 @@ class SwayDisplay(Screen):
 
     def _click(self, at: tuple[int, int], place: tuple[int, int], button: int, repeat: int,
                window: Optional[TopLevel]) -> None:
-        self.move_pointer(*at)
+        node = window._node() if isinstance(window, SwayWindow) else None
+        self.move_pointer(*at, within=node and SwayWindow.client_box(node))
         for count in range(repeat):
             if count:
                 time.sleep(0.1)  # the gap of a double click, as xdotool's: input, not a wait
@@ -368,11 +397,16 @@ class SwayWindow(TopLevel):
         boxes = self._boxes()
         if boxes is None:
             return None
-        node, rect, output = boxes
-        inner = node["window_rect"]
-        client = {"x": rect["x"] + inner["x"], "y": rect["y"] + inner["y"],
-                  "width": inner["width"], "height": inner["height"]}
-        return Geometry(*self.display._to_pixels(client, output), bool(node.get("visible")))
+        node, _, output = boxes
+        return Geometry(*self.display._to_pixels(self.client_box(node), output),
+                        bool(node.get("visible")))
+
+    @staticmethod
+    def client_box(node: dict) -> dict:
+        """A container's client area in the layout."""
+        rect, inner = node["rect"], node["window_rect"]
+        return {"x": rect["x"] + inner["x"], "y": rect["y"] + inner["y"],
+                "width": inner["width"], "height": inner["height"]}
 
     def frame(self) -> tuple[int, int, int, int]:
         """The window with sway's frame: (left, top, right, bottom) in the output's pixels."""

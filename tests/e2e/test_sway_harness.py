@@ -2,11 +2,13 @@
 own (tools/WaylandProbe.c) that says what reaches it: the window found by its title with its
 client area where the output shows it, clicks landing at their client coordinates, keys with
 their modifiers, no key repeat, Alt+F4, a window followed when it hides and comes back, and a
-native program started there as a Wayland client. At the output's scale 1 and 2: every place is
-in the output's own pixels."""
+native program started there as a Wayland client. At the output's scale 1, 2 and 1.5 (where sway
+1.7 has its clients draw at 2 and scales their pictures down): every place is in the output's
+own pixels."""
 
 from __future__ import annotations
 
+import math
 import subprocess
 import threading
 from pathlib import Path
@@ -24,7 +26,8 @@ from xdisplay import stop_process, wait_until
 pytestmark = linux_only
 
 TITLE = "Проба"
-WIDTH, HEIGHT = 300, 200
+# Odd, as the main window's width: sway centres it at half a pixel (sway_display.py).
+WIDTH, HEIGHT = 301, 201
 # What the probe prints for the modifier keys themselves.
 MODIFIER_KEYS = {"Shift_L", "Control_L", "Alt_L", "Super_L"}
 
@@ -78,7 +81,7 @@ class Probe:
         self._reader.join(10)
 
 
-@pytest.fixture(scope="module", params=[1, 2], ids=lambda scale: f"at {scale}")
+@pytest.fixture(scope="module", params=[1, 2, 1.5], ids=lambda scale: f"at {scale}")
 def sway(request, tool) -> Iterator[SwayDisplay]:
     with SwayDisplay(tool("SNIMAR_WAYLAND_INPUT"), scale=request.param,
                      close_on_alt_f4=True) as display:
@@ -87,13 +90,13 @@ def sway(request, tool) -> Iterator[SwayDisplay]:
 
 @pytest.fixture
 def probe(sway, tool) -> Iterator[Callable[..., tuple[Probe, SwayWindow]]]:
-    """Starts probes: (probe, its window once shown, drawn at the output's scale)."""
+    """Starts probes: (probe, its window once shown, drawn at the scale sway asks of it)."""
     started: list[Probe] = []
 
     def start(width: int = WIDTH, height: int = HEIGHT) -> tuple[Probe, SwayWindow]:
         probe = Probe(sway, tool("SNIMAR_WAYLAND_PROBE"), TITLE, width, height)
         started.append(probe)
-        scale = int(sway.scale)
+        scale = math.ceil(sway.scale)
         probe.wait_for(lambda lines: ["scale", str(scale)] in probe.words("scale"),
                        f"the probe drawn at {scale}")
         return probe, probe.window()
@@ -113,16 +116,18 @@ def probe_picture(width: int, height: int) -> numpy.ndarray:
 def test_a_window_is_found_by_its_title_with_its_client_area_in_the_output_pixels(sway,
                                                                                   probe):
     started, window = probe()
-    scale = int(sway.scale)
+    scale = sway.scale
     assert sway.find_windows(TITLE) == [window]
     assert sway.find_windows("Другое") == []
     assert (window.title, window.app_id, window.pid) == (TITLE, "wayland_probe",
                                                         started.proc.pid)
     g = window.geometry()
-    assert g.viewable and (g.width, g.height) == (WIDTH * scale, HEIGHT * scale)
+    assert g.viewable and (g.width, g.height) == (round(WIDTH * scale), round(HEIGHT * scale))
     # sway's frame around it, its title bar above: the probe asked for one.
     left, top, right, bottom = window.frame()
     assert left <= g.x and top < g.y and g.x + g.width <= right and g.y + g.height <= bottom
+    if not scale.is_integer():
+        return  # sway's scaling of the picture is no picture to compare with
     # The client area is where the output shows the probe's picture, pixel for pixel.
     expected = probe_picture(g.width, g.height)
     wait_until(lambda: numpy.array_equal(window.grab(), expected), what="the probe's picture "
@@ -140,9 +145,15 @@ def test_a_click_lands_at_its_client_coordinates(sway, probe, button, code):
         # Pressed and released.
         started.wait_for(lambda lines: len(started.words("button")) == 2 * count,
                          f"the click at {(x, y)}")
-    landed = [(int(c), float(x), float(y)) for c, x, y, _ in started.presses("button")]
+    landed = [(int(c), float(x) * scale, float(y) * scale)
+              for c, x, y, _ in started.presses("button")]
     assert all(c == code for c, _, _ in landed), landed
-    assert [(round(x * scale, 2), round(y * scale, 2)) for _, x, y in landed] == spots
+    # Within the probe's two decimals of a surface pixel; at 1.5 within an output pixel, where
+    # the window's corner lies inside one (sway_display.py).
+    near = 0.02 if scale.is_integer() else 1
+    assert all(abs(x - spot[0]) <= near and abs(y - spot[1]) <= near
+               for (_, x, y), spot in zip(landed, spots)), (landed, spots)
+    assert len(landed) == len(spots)
 
 
 def test_clicks_one_after_another_at_one_spot_are_no_double_click(sway, probe):
@@ -150,7 +161,7 @@ def test_clicks_one_after_another_at_one_spot_are_no_double_click(sway, probe):
     output's at scale 2): the times are the compositor's stamps on the presses, as the program
     sees them."""
     started, window = probe()
-    near = 2 * int(sway.scale)
+    near = int(2 * sway.scale)
     for x, y in [(40, 40), (40, 40), (40 + near, 40 - near)]:
         window.click(x, y)
     times = [int(words[3]) for words in started.wait_for(
@@ -223,7 +234,7 @@ def test_a_window_that_hides_and_comes_back_is_followed_past_one_titled_alike(sw
     assert window.wid != first, "sway maps it in a new container"
     assert window.geometry() == place
     assert sway.find_windows(TITLE) == [other, window]
-    assert other.geometry().width == WIDTH // 2 * int(sway.scale)
+    assert other.geometry().width == round(WIDTH // 2 * sway.scale)
 
 
 @pytest.mark.only_with(sway=(1,))
@@ -246,6 +257,7 @@ def test_the_output_scale_changes_the_client_area_in_output_pixels(sway, probe):
     window.wait_geometry(lambda g: g == before)
 
 
+@pytest.mark.only_with(sway=(1, 2))  # at 1.5 sway shows the picture scaled
 def test_a_pictured_background_shows_where_no_window_is_and_goes_afterwards(sway):
     with sway.patterned_root():
         screen = sway.grab()
