@@ -67,6 +67,7 @@ class SwayDisplay(Screen):
         self._input: Optional[subprocess.Popen] = None
         self._windows: list[SwayWindow] = []
         self._pinned: set[int] = set()  # the containers moved to a whole place (the note)
+        self._pictures = 0
         config = [NO_REPEAT] + ([CLOSE_ON_ALT_F4] if close_on_alt_f4 else [])
         self.session = WaylandSession(width, height, timeout, scale=scale, xwayland=False,
                                       portal=False, config="\n".join(config),
@@ -312,7 +313,9 @@ class SwayDisplay(Screen):
     def pictured_root(self, pixels: numpy.ndarray) -> Iterator[None]:
         """An RGB array of the output's size as its background, shown pixel for pixel at a whole
         scale; the session's own background comes back afterwards."""
-        path = self.session.folder / "picture.png"
+        # A name of its own each time: sway, given the same line again, may keep what it shows.
+        self._pictures += 1
+        path = self.session.folder / f"picture-{self._pictures}.png"
         Image.fromarray(pixels).save(path)
         path.chmod(0o644)
         self._background(path, pixels)
