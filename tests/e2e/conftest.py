@@ -1,6 +1,8 @@
 """Fixtures of the end-to-end tests: one display with openbox for the whole run, with one Wine
 prefix and a warm server for the Windows build or a session bus for the native one, and the
-program started in a fresh folder per test.
+program started in a fresh folder per test. With SNIMAR_DESKTOP=sway the native program runs on
+sway without Xwayland instead, as a Wayland client of sway's session and its user, on that
+session's bus (sway_display.py).
 
 Inside tests/e2e/session.py they use the session's display, prefix and bus, which it exported
 (SNIMAR_DISPLAY, SNIMAR_WINEPREFIX, SNIMAR_DBUS); without them they start their own and stop them
@@ -24,13 +26,13 @@ from typing import Iterator, Optional
 
 import pytest
 
-from builds import BUILD, WINDOWS
+from builds import BUILD, DESKTOP, SWAY, WINDOWS
 from program import NativeProgram, Program, WineProgram
 from tray import (PANEL_SNI, SNI_WATCHER, WINE, PanelTray, StatusNotifierTray,
                   WineTray)
 from trayhosts import SessionBus
 from wineprefix import WinePrefix
-from xdisplay import Display, WaitTimeout, wait_until
+from xdisplay import Display, Screen, WaitTimeout, wait_until
 
 TOP = Path(__file__).resolve().parents[2]
 
@@ -57,7 +59,16 @@ def pytest_collection_modifyitems(config, items) -> None:
 
 
 @pytest.fixture(scope="session")
-def display() -> Iterator[Display]:
+def display(request) -> Iterator[Screen]:
+    """The tests' display: an X one (the session's, or one of the run's own), or with
+    SNIMAR_DESKTOP=sway a sway of the run's own without Xwayland, where the native program is
+    a Wayland client (sway_display.py)."""
+    if DESKTOP == SWAY:
+        from sway_display import SwayDisplay
+        input_tool = request.getfixturevalue("tool")("SNIMAR_WAYLAND_INPUT")
+        with SwayDisplay(input_tool, close_on_alt_f4=True) as sway:
+            yield sway
+        return
     with Display(attach=os.environ.get("SNIMAR_DISPLAY"),
                  close_on_alt_f4=BUILD != WINDOWS) as display:
         yield display
@@ -120,9 +131,13 @@ def locales() -> Path:
 
 
 @pytest.fixture(scope="session")
-def bus() -> Iterator[SessionBus]:
-    """The session bus of the native program: the session's, or one of the run's own."""
-    with SessionBus(attach=os.environ.get("SNIMAR_DBUS")) as session_bus:
+def bus(request) -> Iterator[SessionBus]:
+    """The session bus of the native program: the session's, or one of the run's own; on sway
+    the bus of sway's session."""
+    attach = os.environ.get("SNIMAR_DBUS")
+    if DESKTOP == SWAY:
+        attach = request.getfixturevalue("display").session.bus_address
+    with SessionBus(attach=attach) as session_bus:
         yield session_bus
 
 
@@ -205,12 +220,17 @@ def start(launch, exe: Path):
 def dpi(request, display: Display) -> Iterator:
     """Sets the dpi programs started next see (None: the default); the original setting comes
     back afterwards. Wine takes it from the prefix's LogPixels, a native program from Xft.dpi
-    in the root window's X resources."""
+    in the root window's X resources, or on sway from the output's scale (dpi / 96)."""
     if BUILD == WINDOWS:
         prefix = request.getfixturevalue("prefix")
         original = prefix.log_pixels()
         yield prefix.set_log_pixels
         prefix.set_log_pixels(original)
+    elif DESKTOP == SWAY:
+        # A Wayland program takes its scale from the output: 96 dpi is 1.
+        scale = display.scale
+        yield lambda dpi: display.set_scale((dpi or 96) / 96)
+        display.set_scale(scale)
     else:
         original = display.resources()
         yield display.set_xft_dpi

@@ -21,7 +21,8 @@ from PIL import Image
 from builds import BUILD, WINDOWS
 from locales import ensure_locale
 from wineprefix import SYSTEM_PROCESSES, WinePrefix, environ_of, program_name
-from xdisplay import DEFAULT_TIMEOUT, Display, Geometry, Window, stop_process, wait_until
+from xdisplay import (DEFAULT_TIMEOUT, Display, Geometry, Screen, Window, stop_process,
+                      wait_until)
 
 TITLE = "Снимарь"
 ABOUT_TITLE = "О программе"
@@ -196,20 +197,25 @@ class WineProgram(Program):
 
 class NativeProgram(Program):
     """The native Linux build, started directly in its folder and stopped by PID. Its windows
-    are those whose _NET_WM_PID is its PID; it writes each error it shows to stderr as one line
-    "Снимарь: <text>". ``popen`` are further options of its Popen (another user's)."""
+    are those of its PID (an X window's _NET_WM_PID, the client sway names); it writes each
+    error it shows to stderr as one line "Снимарь: <text>". It runs on the display's window
+    system alone, as the display says (``Screen.program_env``: an X display, or sway's Wayland
+    display and its user). ``popen`` are further options of its Popen (another user's)."""
 
-    def __init__(self, exe, display: Display, cwd: Path, logs: Path, locales: Path,
+    def __init__(self, exe, display: Screen, cwd: Path, logs: Path, locales: Path,
                  args: tuple[str, ...] = (), locale: str = "ru_RU.UTF-8",
                  env: Optional[dict[str, str]] = None, popen: Optional[dict] = None):
         ensure_locale(locales, locale)
-        full_env = dict(os.environ, DISPLAY=display.name, LC_ALL=locale, LANG=locale,
-                        LOCPATH=str(locales))
-        # The tests' display is an X one, whatever desktop runs them: a test sets these itself.
-        for variable in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
+        exe, locales = display.install(exe, locales, locale)
+        full_env = dict(os.environ)
+        # Whatever desktop runs the tests: the display's own settings, else a test's.
+        for variable in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
             full_env.pop(variable, None)
+        full_env.update(display.program_env())
+        full_env.update(LC_ALL=locale, LANG=locale, LOCPATH=str(locales))
         full_env.update(env or {})
-        self._start([str(exe), *args], display, cwd, logs, full_env, **(popen or {}))
+        self._start([str(exe), *args], display, display.give(cwd), logs, full_env,
+                    **{**display.program_popen(), **(popen or {})})
 
     def owns(self, pid: Optional[int]) -> bool:
         return pid is not None and pid == self.proc.pid

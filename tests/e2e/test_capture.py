@@ -6,6 +6,7 @@ import time
 
 import pytest
 
+from builds import x11_only
 from program import (BMP_HEADER, assert_back_at, assert_still, bmp_header, bmp_size,
                      differing_pixels, numbered, press_for_named_shot, press_for_shot, rgb,
                      save_png, shot_base, shot_names, wait_for_file, wait_for_new_files)
@@ -112,6 +113,7 @@ def test_a_taken_name_is_never_overwritten(start, display, folder):
         assert old.read_bytes() == content, old.name
 
 
+@x11_only
 def test_a_16_bit_screen_gives_a_16_bit_shot(launch, exe, display, folder):
     with Display(display.width, display.height, 16) as deep16:
         with launch(exe, on=deep16) as program:

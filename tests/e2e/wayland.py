@@ -32,6 +32,7 @@ PORTAL_PICTURE_LOCK = Path("/tmp/snimar-portal-picture.lock")
 SWAY_CONFIG = """{outputs}
 output * bg {background} fill
 focus_on_window_activation focus
+{extra}
 exec printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nSWAYSOCK=%s\\n' "$WAYLAND_DISPLAY" "$DISPLAY" \
 "$SWAYSOCK" > {found}.part && mv {found}.part {found}
 """
@@ -49,19 +50,31 @@ class WaylandSession(WaylandDesktop):
     height), a second output lies left of the main one, which then starts at x = that width;
     with ``right`` (width, height, scale), one lies right of it. Either way Xwayland's first
     RandR monitor, which the program takes for the primary, is still the main output.
-    ``screen`` is the main output."""
+    ``screen`` is the main output.
+
+    Without ``xwayland`` sway runs with no X display at all (``display`` is empty); without
+    ``portal`` there is no PipeWire and no portal, and the session leaves the portal's picture
+    alone. ``config`` are more lines of sway's configuration. With ``invisible_cursor`` every
+    cursor of the session, sway's and its clients', is one transparent pixel: once a pointer
+    device exists sway draws its cursor into the output's picture, which grim and the program's
+    shot then show."""
 
     NAME = "wayland"
     CURRENT_DESKTOP = "sway"
 
     def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30,
                  left: tuple[int, int] | None = None, scale: float = 1, transform: int = 0,
-                 right: tuple[int, int, float] | None = None):
+                 right: tuple[int, int, float] | None = None, xwayland: bool = True,
+                 portal: bool = True, config: str = "", invisible_cursor: bool = False):
         self.left, self.right = left, right
         self.scale, self.transform = scale, transform
-        self._picture_lock = os.open(PORTAL_PICTURE_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC,
-                                     0o600)
-        fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
+        self.xwayland, self.portal, self.config = xwayland, portal, config
+        self.invisible_cursor = invisible_cursor
+        self._picture_lock = -1
+        if portal:
+            self._picture_lock = os.open(PORTAL_PICTURE_LOCK,
+                                         os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
+            fcntl.flock(self._picture_lock, fcntl.LOCK_EX)
         self.swaysock = ""
         super().__init__(width, height, timeout)
 
@@ -78,13 +91,24 @@ class WaylandSession(WaylandDesktop):
         return int(width / self.scale), int(height / self.scale)
 
     def _desktop_env(self) -> dict[str, str]:
-        return {"SWAYSOCK": self.swaysock}
+        return {"SWAYSOCK": self.swaysock, **self._cursor_env()}
+
+    def _cursor_env(self) -> dict[str, str]:
+        """Where sway and libwayland-cursor find the cursor theme: ours alone, when invisible."""
+        if not self.invisible_cursor:
+            return {}
+        return {"XCURSOR_PATH": str(self.folder / "icons"), "XCURSOR_THEME": "default",
+                "XCURSOR_SIZE": "24"}
 
     def _start_desktop(self) -> None:
+        self._start_sway()
+        if self.portal:
+            self._start_portal_services()
+
+    def _start_portal_services(self) -> None:
         # One a crashed run left behind, perhaps another user's, would keep the portal from
         # writing its own.
         PORTAL_PICTURE.unlink(missing_ok=True)
-        self._start_sway()
         env = self.env
         self._spawn("pipewire", ["pipewire"], env)
         self._until("pipewire", lambda: (self.runtime / "pipewire-0").exists(),
@@ -109,10 +133,14 @@ class WaylandSession(WaylandDesktop):
             lines.append(f"output {OTHER_OUTPUT} resolution {width}x{height} "
                          f"position {main_x + self.logical[0]} 0 scale {scale}")
             outputs.append((width, height))
+        extra = self.config if self.xwayland else f"xwayland disable\n{self.config}"
         text = SWAY_CONFIG.format(outputs="\n".join(lines), background=self.background_file,
-                                  found=found)
+                                  found=found, extra=extra)
         self._readable(config, text)
-        env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+        if self.invisible_cursor:
+            write_invisible_cursors(self.folder / "icons" / "default" / "cursors")
+        env = {**self._base_env(), **self._cursor_env(),
+               "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
         self._spawn("sway", ["sway", "--config", str(config)], env)
@@ -122,9 +150,10 @@ class WaylandSession(WaylandDesktop):
         self.swaysock = values["SWAYSOCK"]
         self._until("sway", lambda: sorted(self.outputs()) == sorted(outputs),
                     f"sway's outputs at {outputs}")
-        # Xwayland starts on the first connection, and lets in only the user's clients: the
-        # tests, as root, look at the program's windows and press keys there.
-        self.run("xhost", f"+si:localuser:{pwd.getpwuid(os.getuid()).pw_name}")
+        if self.xwayland:
+            # Xwayland starts on the first connection, and lets in only the user's clients: the
+            # tests, as root, look at the program's windows and press keys there.
+            self.run("xhost", f"+si:localuser:{pwd.getpwuid(os.getuid()).pw_name}")
         # swaybg paints the background a moment after the output is there, in one go. At a
         # whole scale the output shows the picture pixel for pixel; at another, sway's own
         # scaling of it, which is then what the screen shows where no window is.
@@ -171,10 +200,33 @@ class WaylandSession(WaylandDesktop):
     # -- stopping ---------------------------------------------------------------------------
 
     def close(self) -> None:
-        started = bool(self.bus_address)
+        started = bool(self.bus_address) and self.portal
         super().close()
         if started:  # the portal may have written its picture
             PORTAL_PICTURE.unlink(missing_ok=True)
         if self._picture_lock >= 0:
             os.close(self._picture_lock)  # the lock goes with it
             self._picture_lock = -1
+
+
+# The names programs and sway ask a cursor theme for (the X11 core names and the CSS ones).
+CURSOR_NAMES = ("left_ptr default pointer hand1 hand2 text xterm watch wait progress "
+                "left_side right_side top_side bottom_side top_left_corner top_right_corner "
+                "bottom_left_corner bottom_right_corner grab grabbing move crosshair cross "
+                "not-allowed help n-resize s-resize e-resize w-resize ne-resize nw-resize "
+                "se-resize sw-resize col-resize row-resize all-scroll").split()
+
+
+def write_invisible_cursors(folder: Path) -> None:
+    """A cursor theme's folder whose every cursor is one transparent pixel: one Xcursor file (a
+    table of one image chunk: 24 nominal, 1 x 1, hot spot 0 0, ARGB 0) under every name."""
+    import struct
+    chunk_type, header, chunk_header = 0xFFFD0002, 16, 36
+    image = struct.pack("<9I", chunk_header, chunk_type, 24, 1, 1, 1, 0, 0, 0) + bytes(4)
+    data = struct.pack("<4sIII", b"Xcur", header, 0x10000, 1) + \
+        struct.pack("<III", chunk_type, 24, header + 12) + image
+    folder.mkdir(parents=True)
+    for name in CURSOR_NAMES:
+        (folder / name).write_bytes(data)
+    for path in [folder.parent.parent, folder.parent, folder, *folder.iterdir()]:
+        path.chmod(0o755 if path.is_dir() else 0o644)

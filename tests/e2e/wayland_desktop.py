@@ -151,17 +151,25 @@ class WaylandDesktop:
 
     def install(self, exe: Path, locales: Path, locale: str) -> tuple[Path, Path]:
         """Copies the program and its locale where the user can read them (the build folder
-        need not be): (executable, LOCPATH)."""
-        installed = self.folder / "bin" / Path(exe).name
-        installed.parent.mkdir()
-        installed.parent.chmod(0o755)
-        shutil.copy2(exe, installed)
-        installed.chmod(0o755)
+        need not be): (executable, LOCPATH). Again for another locale, it adds that one."""
+        installed = self.install_tool(exe)
         places = self.folder / "locales"
-        shutil.copytree(Path(locales) / locale, places / locale)
+        shutil.copytree(Path(locales) / locale, places / locale, dirs_exist_ok=True)
         for path in [places, *places.rglob("*")]:
             path.chmod(0o755 if path.is_dir() else 0o644)
         return installed, places
+
+    def install_tool(self, exe: Path) -> Path:
+        """Copies an executable where the user can run it (once: a copy the user runs cannot
+        be overwritten); its path there."""
+        installed = self.folder / "bin" / Path(exe).name
+        if installed.exists():
+            return installed
+        installed.parent.mkdir(exist_ok=True)
+        installed.parent.chmod(0o755)
+        shutil.copy2(exe, installed)
+        installed.chmod(0o755)
+        return installed
 
     def _base_env(self) -> dict[str, str]:
         # The sanitizers' settings reach a sanitized program here as anywhere else.
@@ -188,7 +196,8 @@ class WaylandDesktop:
     def _spawn(self, name: str, argv: list[str], env: dict[str, str], **options):
         log = self._logs.get(name) or open(self.logs / f"{name}.log", "ab")
         self._logs[name] = log
-        proc = subprocess.Popen(argv, env=env, cwd=self.home, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(argv, env=env, cwd=self.home,
+                                stdin=options.pop("stdin", subprocess.DEVNULL),
                                 stdout=options.pop("stdout", log), stderr=log,
                                 **self.as_user(), **options)
         self._procs[name] = proc

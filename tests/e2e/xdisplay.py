@@ -173,7 +173,92 @@ class Geometry:
     viewable: bool
 
 
-class Display:
+class Screen:
+    """What the tests' displays share, whatever their window system: their windows by title,
+    clicks that make no double click, and what a program started there needs. A display fills
+    in ``clients`` and ``_click``; ``name`` is how its clients find it."""
+
+    name = ""
+    # The last press made through ``click``: (x, y on the screen, button, monotonic time).
+    _last_press: Optional[tuple[int, int, int, float]] = None
+
+    def close(self) -> None:
+        raise NotImplementedError
+
+    def __enter__(self) -> "Screen":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def clients(self) -> list["TopLevel"]:
+        raise NotImplementedError
+
+    def find_windows(self, title: Optional[str] = None,
+                     owner: Optional[Callable[[Optional[int]], bool]] = None) -> list["TopLevel"]:
+        return [w for w in self.clients()
+                if (title is None or w.title == title) and (owner is None or owner(w.pid))]
+
+    def wait_for_window(self, title: str, timeout: float = DEFAULT_TIMEOUT) -> "TopLevel":
+        def shown():
+            return next((w for w in self.find_windows(title) if w.viewable()), None)
+
+        return wait_until(shown, timeout, f"window {title!r} on {self.name}")
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1,
+              window: Optional["TopLevel"] = None) -> None:
+        """Clicks at (x, y) of the screen, or of ``window``'s client area: real input events.
+
+        A click near the last one with the same button waits until the double-click time of
+        that one's press has run out: sooner, the program sees the second half of a double
+        click, which clicks nothing. The time is counted from when the events are in, by which
+        the server has stamped the last press.
+        """
+        origin = (0, 0)
+        if window is not None:
+            g = window.geometry()
+            if g is None:
+                raise WaitTimeout(f"{window} is gone")
+            origin = (g.x, g.y)
+        at = (origin[0] + x, origin[1] + y)
+        last = self._last_press
+        reach = self.double_click_reach()
+        if last and last[2] == button and all(abs(a - b) <= reach
+                                              for a, b in zip(at, last[:2])):
+            time.sleep(max(0.0, last[3] + DOUBLE_CLICK_TIME - time.monotonic()))
+        self._click(at, (x, y), button, repeat, window)
+        self._last_press = (*at, button, time.monotonic())
+
+    def double_click_reach(self) -> float:
+        """How near, in the screen's pixels, a press makes a double click with the last one."""
+        return DOUBLE_CLICK_REACH
+
+    def _click(self, at: tuple[int, int], place: tuple[int, int], button: int, repeat: int,
+               window: Optional["TopLevel"]) -> None:
+        """Presses and releases the button ``repeat`` times at ``at`` on the screen (``place``
+        of ``window`` when given), 100 ms apart."""
+        raise NotImplementedError
+
+    # -- what a program started here needs ------------------------------------------------------
+
+    def program_env(self) -> dict[str, str]:
+        """What a program's environment needs to show its windows here."""
+        raise NotImplementedError
+
+    def program_popen(self) -> dict[str, object]:
+        """Further Popen options of a program started here (another user's)."""
+        return {}
+
+    def install(self, exe: Path, locales: Path, locale: str) -> tuple[Path, Path]:
+        """The program and its LOCPATH where a program started here reads them."""
+        return Path(exe), Path(locales)
+
+    def give(self, path: Path) -> Path:
+        """A folder a program started here writes in (its working folder)."""
+        return Path(path)
+
+
+class Display(Screen):
     """Xvfb on a display number it picks itself (-displayfd), openbox on it, and one Xlib
     connection. Everything started here is stopped by PID in ``close``."""
 
@@ -186,8 +271,6 @@ class Display:
         with ``close_on_alt_f4`` openbox closes the active window on Alt+F4."""
         self._procs: list[subprocess.Popen] = []
         self._stack = contextlib.ExitStack()
-        # The last press made through ``click``: (x, y on the root, button, monotonic time).
-        self._last_press: Optional[tuple[int, int, int, float]] = None
         self.x: Optional[Xlib.display.Display] = None
         try:
             if attach:
@@ -286,18 +369,15 @@ class Display:
             self.x = None
         stop_process(self._procs[0])
 
-    def __enter__(self) -> "Display":
-        return self
-
-    def __exit__(self, *exc) -> None:
-        self.close()
-
     @property
     def pids(self) -> list[int]:
         return [proc.pid for proc in self._procs]
 
     def env(self) -> dict[str, str]:
         return dict(os.environ, DISPLAY=self.name)
+
+    def program_env(self) -> dict[str, str]:
+        return {"DISPLAY": self.name}
 
     def tool(self, *cmd: str, timeout: float = 30, check: bool = True) -> bytes:
         """Runs an X tool on this display; its output."""
@@ -356,17 +436,6 @@ class Display:
         """Every top-level window openbox manages, in mapping order."""
         return [Window(self, wid) for wid in self._ids(self.root, "_NET_CLIENT_LIST")]
 
-    def find_windows(self, title: Optional[str] = None,
-                     owner: Optional[Callable[[Optional[int]], bool]] = None) -> list["Window"]:
-        return [w for w in self.clients()
-                if (title is None or w.title == title) and (owner is None or owner(w.pid))]
-
-    def wait_for_window(self, title: str, timeout: float = DEFAULT_TIMEOUT) -> "Window":
-        def shown():
-            return next((w for w in self.find_windows(title) if w.viewable()), None)
-
-        return wait_until(shown, timeout, f"window {title!r} on {self.name}")
-
     def popups(self, owner: Callable[[Optional[int]], bool]) -> list["Window"]:
         """Mapped override-redirect windows (menus, tooltips) of an owner: no window manager
         sees them, so they are looked for among the root's children."""
@@ -402,30 +471,11 @@ class Display:
     def xdotool(self, *args: str) -> None:
         self.tool("xdotool", *args)
 
-    def click(self, x: int, y: int, button: int = 1, repeat: int = 1,
-              window: Optional["Window"] = None) -> None:
-        """Clicks at (x, y) of the root, or of ``window``'s client area: real XTEST events.
-
-        A click near the last one with the same button waits until the double-click time of
-        that one's press has run out: sooner, the program sees the second half of a double
-        click, which clicks nothing. The time is counted from when xdotool has ended, by which
-        the server has stamped the last press.
-        """
-        origin = (0, 0)
-        if window is not None:
-            g = window.geometry()
-            if g is None:
-                raise WaitTimeout(f"{window} is gone")
-            origin = (g.x, g.y)
-        at = (origin[0] + x, origin[1] + y)
-        last = self._last_press
-        if last and last[2] == button and all(abs(a - b) <= DOUBLE_CLICK_REACH
-                                              for a, b in zip(at, last[:2])):
-            time.sleep(max(0.0, last[3] + DOUBLE_CLICK_TIME - time.monotonic()))
-        place = ("--window", str(window.wid), str(x), str(y)) if window else (str(x), str(y))
-        self.xdotool("mousemove", *place, "click", "--repeat", str(repeat), "--delay", "100",
+    def _click(self, at: tuple[int, int], place: tuple[int, int], button: int, repeat: int,
+               window: Optional["Window"]) -> None:
+        where = ("--window", str(window.wid), *map(str, place)) if window else tuple(map(str, at))
+        self.xdotool("mousemove", *where, "click", "--repeat", str(repeat), "--delay", "100",
                      str(button))
-        self._last_press = (*at, button, time.monotonic())
 
     def stop_key_repeat(self) -> None:
         """Turns the server's key repeat off: a key is released when xdotool's second event
@@ -523,7 +573,102 @@ class Display:
             self.tool("xsetroot", "-solid", "black", check=False)
 
 
-class Window:
+class TopLevel:
+    """What the tests' top-level windows share, whatever their window system: waiting for them
+    to show, hide, move or keep the focus, and keys, clicks and pictures in their client area.
+    A window fills in ``geometry``, ``has_focus`` and ``activate``; ``display`` is its
+    ``Screen``."""
+
+    display: Screen
+
+    def geometry(self) -> Optional[Geometry]:
+        """The client area on the screen; None once the window is gone."""
+        raise NotImplementedError
+
+    def has_focus(self) -> bool:
+        raise NotImplementedError
+
+    def activate(self, timeout: float = DEFAULT_TIMEOUT, settle: float = 0.2) -> "TopLevel":
+        """Brings the window to the front until it keeps the keyboard's focus."""
+        raise NotImplementedError
+
+    def viewable(self) -> bool:
+        geometry = self.geometry()
+        return geometry is not None and geometry.viewable
+
+    def wait_viewable(self, timeout: float = DEFAULT_TIMEOUT) -> "TopLevel":
+        wait_until(self.viewable, timeout, f"{self} to be shown")
+        return self
+
+    def wait_hidden(self, timeout: float = DEFAULT_TIMEOUT) -> None:
+        wait_until(lambda: not self.viewable(), timeout, f"{self} to be hidden")
+
+    def wait_geometry(self, predicate: Callable[[Geometry], bool],
+                      timeout: float = DEFAULT_TIMEOUT) -> Geometry:
+        """Wine moves and resizes asynchronously: polls until ``predicate`` holds."""
+        def check():
+            geometry = self.geometry()
+            return geometry if geometry is not None and predicate(geometry) else None
+
+        return wait_until(check, timeout, f"{self} geometry")
+
+    def stays_viewable(self, seconds: float) -> bool:
+        """Mapped at every poll for ``seconds``: a brief hide shows too."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self.viewable():
+                return False
+            time.sleep(POLL)
+        return True
+
+    def focus_by_click(self, x: int, y: int, timeout: float = DEFAULT_TIMEOUT) -> None:
+        """Clicks a spot that does nothing until the window keeps the focus.
+
+        ``activate`` is not enough once a second window of the program has appeared: openbox
+        may still call the first one active while Wine already routes the keyboard to the new
+        one; only a real click makes both agree again. The first click is made even if X
+        already calls the window focused, since Wine may not agree.
+        """
+        self.click(x, y)
+        self._hold_focus(lambda: self.click(x, y), 0.3, 1.0, timeout, asked=True)
+
+    def _hold_focus(self, ask: Callable[[], None], settle: float, every: float, timeout: float,
+                    asked: bool = False) -> None:
+        last_ask = time.monotonic() if asked else 0.0
+        since: list[Optional[float]] = [None]
+
+        def held() -> bool:
+            nonlocal last_ask
+            now = time.monotonic()
+            if self.has_focus():
+                since[0] = since[0] or now
+                return now - since[0] >= settle
+            since[0] = None
+            if now - last_ask >= every:
+                last_ask = now
+                ask()
+            return False
+
+        wait_until(held, timeout, f"{self} to keep the focus")
+
+    def key(self, *keys: str) -> None:
+        """Activates the window, then presses the keys."""
+        self.activate()
+        self.display.key(*keys)
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
+        """Clicks at (x, y) of the client area, no activation needed (``Display.click``)."""
+        self.display.click(x, y, button, repeat, window=self)
+
+    def grab(self) -> numpy.ndarray:
+        """The client area as the screen shows it."""
+        g = self.geometry()
+        if g is None:
+            raise WaitTimeout(f"{self} is gone")
+        return self.display.grab(g.x, g.y, g.width, g.height)
+
+
+class Window(TopLevel):
     """One top-level X window: under openbox, the client area of a Wine top-level window."""
 
     def __init__(self, display: Display, wid: int):
@@ -583,41 +728,12 @@ class Window:
         state = self.display._ids(self.xwin, "WM_STATE")
         return bool(state) and state[0] == Xlib.Xutil.IconicState
 
-    def viewable(self) -> bool:
-        geometry = self.geometry()
-        return geometry is not None and geometry.viewable
-
     def frame(self) -> tuple[int, int, int, int]:
         """The window with the window manager's frame: (left, top, right, bottom) on the root."""
         g = self.geometry()
         left, right, top, bottom = (self.display._ids(self.xwin, "_NET_FRAME_EXTENTS")
                                     or [0, 0, 0, 0])
         return g.x - left, g.y - top, g.x + g.width + right, g.y + g.height + bottom
-
-    def wait_viewable(self, timeout: float = DEFAULT_TIMEOUT) -> "Window":
-        wait_until(self.viewable, timeout, f"{self} to be shown")
-        return self
-
-    def wait_hidden(self, timeout: float = DEFAULT_TIMEOUT) -> None:
-        wait_until(lambda: not self.viewable(), timeout, f"{self} to be hidden")
-
-    def wait_geometry(self, predicate: Callable[[Geometry], bool],
-                      timeout: float = DEFAULT_TIMEOUT) -> Geometry:
-        """Wine moves and resizes asynchronously: polls until ``predicate`` holds."""
-        def check():
-            geometry = self.geometry()
-            return geometry if geometry is not None and predicate(geometry) else None
-
-        return wait_until(check, timeout, f"{self} geometry")
-
-    def stays_viewable(self, seconds: float) -> bool:
-        """Mapped at every poll for ``seconds``: a brief hide shows too."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if not self.viewable():
-                return False
-            time.sleep(POLL)
-        return True
 
     def has_focus(self) -> bool:
         return self.display.active_id() == self.wid and self.display.focus_id() == self.wid
@@ -636,55 +752,10 @@ class Window:
                                                    check=False), settle, 0.5, timeout)
         return self
 
-    def focus_by_click(self, x: int, y: int, timeout: float = DEFAULT_TIMEOUT) -> None:
-        """Clicks a spot that does nothing until the window keeps the focus.
-
-        ``activate`` is not enough once a second window of the program has appeared: openbox
-        may still call the first one active while Wine already routes the keyboard to the new
-        one; only a real click makes both agree again. The first click is made even if X
-        already calls the window focused, since Wine may not agree.
-        """
-        self.click(x, y)
-        self._hold_focus(lambda: self.click(x, y), 0.3, 1.0, timeout, asked=True)
-
-    def _hold_focus(self, ask: Callable[[], None], settle: float, every: float, timeout: float,
-                    asked: bool = False) -> None:
-        last_ask = time.monotonic() if asked else 0.0
-        since: list[Optional[float]] = [None]
-
-        def held() -> bool:
-            nonlocal last_ask
-            now = time.monotonic()
-            if self.has_focus():
-                since[0] = since[0] or now
-                return now - since[0] >= settle
-            since[0] = None
-            if now - last_ask >= every:
-                last_ask = now
-                ask()
-            return False
-
-        wait_until(held, timeout, f"{self} to keep the focus")
-
-    def key(self, *keys: str) -> None:
-        """Activates the window, then presses the keys."""
-        self.activate()
-        self.display.key(*keys)
-
     def type_text(self, text: str) -> None:
         self.activate()
         self.display.xdotool("type", "--delay", "30", "--", text)
 
-    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
-        """Clicks at (x, y) of the client area, no activation needed (``Display.click``)."""
-        self.display.click(x, y, button, repeat, window=self)
-
     def move(self, x: int, y: int) -> None:
         self.display.xdotool("windowmove", str(self.wid), str(x), str(y))
 
-    def grab(self) -> numpy.ndarray:
-        """The client area as the screen shows it."""
-        g = self.geometry()
-        if g is None:
-            raise WaitTimeout(f"{self} is gone")
-        return self.display.grab(g.x, g.y, g.width, g.height)
