@@ -47,6 +47,9 @@ NO_REPEAT = "input type:keyboard repeat_rate 0"
 # sway binds no key of its own; a desktop's closes the focused window on Alt+F4, as openbox does
 # in xdisplay.py.
 CLOSE_ON_ALT_F4 = "bindsym Mod1+F4 kill"
+# sway tiles every window but dialogs and those of one fixed size; the program's are sizeable,
+# laid out for one size, and float as a sway user has small tools float, at the size they ask.
+FLOAT_THE_PROGRAM = 'for_window [app_id="snimar"] floating enable'
 # xdotool's names of modifiers, as the keys that hold them.
 MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L", "control": "Control_L", "alt": "Alt_L",
              "super": "Super_L"}
@@ -68,7 +71,7 @@ class SwayDisplay(Screen):
         self._windows: list[SwayWindow] = []
         self._pinned: set[int] = set()  # the containers moved to a whole place (the note)
         self._pictures = 0
-        config = [NO_REPEAT] + ([CLOSE_ON_ALT_F4] if close_on_alt_f4 else [])
+        config = [NO_REPEAT, FLOAT_THE_PROGRAM] + ([CLOSE_ON_ALT_F4] if close_on_alt_f4 else [])
         self.session = WaylandSession(width, height, timeout, scale=scale, xwayland=False,
                                       portal=False, config="\n".join(config),
                                       invisible_cursor=True)
