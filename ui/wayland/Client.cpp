@@ -387,6 +387,10 @@ Client::Client() {
         display_ = wl_display_connect_to_fd(ConnectDisplay(deadline).release());
         if (!display_) throw base::Error(base::Failure::NoDisplay);
         xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        // So would xkbcommon's: a keymap it cannot compile leaves the keys unread, silently.
+        if (xkb_) {
+            xkb_context_set_log_fn(xkb_, [](xkb_context*, xkb_log_level, const char*, va_list) {});
+        }
         registry_ = wl_display_get_registry(display_);
         wl_registry_add_listener(registry_, &registryListener, this);
         // The globals, then what the seat and the outputs say of themselves.
