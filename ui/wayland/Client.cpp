@@ -383,6 +383,7 @@ Client::Client() {
     const wayland::Deadline deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     // libwayland's own complaints would add lines to the one report the program makes.
     wl_log_set_handler_client([](const char*, va_list) {});
+    bool answered = false;
     try {
         display_ = wl_display_connect_to_fd(ConnectDisplay(deadline).release());
         if (!display_) throw base::Error(base::Failure::NoDisplay);
@@ -402,10 +403,11 @@ Client::Client() {
             }
         }
         BoundedRoundtrip(display_, deadline);
+        answered = true;
     } catch (const CopyFailed&) {
-        // Disconnected below.
+        // Disconnected below, whatever globals it told before it fell silent.
     }
-    if (!display_ || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
+    if (!answered || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
         if (display_) wl_display_disconnect(display_);
         throw base::Error(base::Failure::NoDisplay);
     }
