@@ -134,8 +134,12 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
                   std::uint32_t version) {
     const std::string_view kind = interface;
     if (kind == wl_compositor_interface.name) {
-        compositor_ =
-            BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+        // The windows' surfaces take damage in buffer pixels and a buffer scale (version 4): an
+        // older compositor is none for them.
+        if (version >= 4) {
+            compositor_ =
+                BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+        }
     } else if (kind == wl_shm_interface.name) {
         shm_ = BindGlobal<wl_shm>(registry, name, wl_shm_interface, version, 1);
     } else if (kind == xdg_wm_base_interface.name) {
