@@ -140,6 +140,8 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
             compositor_ =
                 BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
         }
+    } else if (kind == wl_subcompositor_interface.name) {
+        subsurfaces_ = true;
     } else if (kind == wl_shm_interface.name) {
         shm_ = BindGlobal<wl_shm>(registry, name, wl_shm_interface, version, 1);
     } else if (kind == xdg_wm_base_interface.name) {
@@ -435,7 +437,8 @@ bool Client::Reachable() noexcept {
 }
 
 libdecor* Client::Decorator() noexcept {
-    if (!decoratorTried_) {
+    // libdecor's frames are subsurfaces: without them its plugins fail, and some crash.
+    if (!decoratorTried_ && subsurfaces_) {
         decoratorTried_ = true;
         // Its complaints are the frame's business: a window it cannot frame still shows.
         static libdecor_interface quiet = {

@@ -85,7 +85,7 @@ public:
     xdg_activation_v1* activation() const noexcept { return activation_; }
     wl_seat* seat() const noexcept { return seat_; }
     // libdecor, which frames the windows where the compositor frames none; made on first use,
-    // none where it cannot be.
+    // none where it cannot be (no subsurfaces to make frames of).
     libdecor* Decorator() noexcept;
     // The serial of the user's latest press, which the compositor wants to see on requests made
     // for it (activation).
@@ -150,6 +150,7 @@ private:
     std::vector<zxdg_output_v1*> xdgOutputs_;
     std::vector<OutputInfo> outputInfo_;
 
+    bool subsurfaces_ = false;  // whether the compositor offers wl_subcompositor
     libdecor* decorator_ = nullptr;
     bool decoratorTried_ = false;
     xkb_context* xkb_ = nullptr;
