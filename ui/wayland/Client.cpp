@@ -43,6 +43,8 @@ constexpr std::size_t kMaxKeymap = 16 << 20;
 constexpr std::chrono::seconds kAnswerLimit{3};
 // Scales beyond this are no output's: the windows would not fit any memory.
 constexpr std::int32_t kMaxScale = 8;
+// Nor is a side longer than this: the shot's surface would be gigabytes.
+constexpr std::int32_t kMaxModeSide = 16384;
 
 template <class T>
 T* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
@@ -80,8 +82,10 @@ const wl_output_listener Client::outputListener = {
             const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
             OutputInfo& info =
                 self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
-            info.modeWidth = width;
-            info.modeHeight = height;
+            // A mode no screen has tells no size.
+            const bool sized = width > 0 && height > 0 && std::max(width, height) <= kMaxModeSide;
+            info.modeWidth = sized ? width : 0;
+            info.modeHeight = sized ? height : 0;
         },
     .done = [](void*, wl_output*) {},
     .scale =
