@@ -28,6 +28,7 @@ OUTPUT = (1024, 768)
 # The scales past which no output goes, and the window's share of them.
 MAX_SCALE = 8
 LOST = "Соединение с композитором Wayland «{}» потеряно, программа завершена."
+SHOT_SIZE = "Размер снимка экрана должен быть больше нуля."
 NO_DISPLAY = "Не удалось подключиться к экрану X: переменная DISPLAY не задана или сервер недоступен."
 
 
@@ -204,3 +205,13 @@ def test_without_x_either_the_program_says_there_is_no_display(on_compositor):
     program, _ = on_compositor("no-shell", env={"DISPLAY": ""})
     assert program.wait_exit() != 0
     assert program.error_texts() == [NO_DISPLAY]
+
+
+def test_an_output_larger_than_any_screen_is_no_screen_to_take(on_compositor):
+    """An output of 20000x20000 (1.6 GB a picture): F12 makes no surface of it, and says so."""
+    program, hostile = on_compositor("mode-huge")
+    first_picture(program, hostile)
+    assert program.wait_for_error_texts(30, "the report") == [SHOT_SIZE]
+    peak = int(re.search(r"VmHWM:\s+(\d+) kB", Path(f"/proc/{program.proc.pid}/status")
+                         .read_text()).group(1)) * 1024
+    assert peak < 2**28, f"the program's memory rose to {peak} bytes"

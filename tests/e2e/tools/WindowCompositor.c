@@ -10,7 +10,8 @@
  *   "keymap-pipe" (a pipe, not a file), "keymap-garbage" (text no keymap compiler reads); a key
  *   pressed after each;
  *   the output: "scale-0", "scale-negative", "scale-huge" (wl_output.scale), "logical-0",
- *   "logical-1" (xdg-output's logical size), "mode-0" (a mode of 0x0);
+ *   "logical-1" (xdg-output's logical size), "mode-0" (a mode of 0x0), "mode-huge" (20000x20000,
+ *   with a keymap that serves, and F12 pressed once the window shows);
  *   the toplevel: "configure-huge", "configure-negative" (its first configure's size),
  *   "configure-storm" (500 configures of growing sizes once the first picture came),
  *   "no-release" (the same storm, no buffer ever released), "close-storm" (close, 100 times);
@@ -33,6 +34,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <wayland-server.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "xdg-decoration-unstable-v1-server.h"
 #include "xdg-output-unstable-v1-server.h"
@@ -153,7 +155,7 @@ static void press_f12(struct wl_resource* surface) {
 
 /* What the compositor does once the window's first picture came. */
 static void after_first_picture(struct surface* s) {
-    if (strncmp(fault, "keymap-", 7) == 0) {
+    if (strncmp(fault, "keymap-", 7) == 0 || is("mode-huge")) {
         press_f12(s->resource);
     } else if (is("lost")) {
         wl_client_destroy(wl_resource_get_client(s->resource));
@@ -441,6 +443,17 @@ static void send_keymap(struct wl_resource* keyboard) {
     } else if (is("keymap-garbage")) {
         fd = file_of(garbage, sizeof garbage);
         size = sizeof garbage;
+    } else if (is("mode-huge")) {
+        /* A good one: the system's default layout. */
+        struct xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        struct xkb_keymap* keymap = xkb_keymap_new_from_names(context, NULL, 0);
+        char* text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : NULL;
+        if (!text) exit(1);
+        size = (uint32_t)strlen(text) + 1;
+        fd = file_of(text, size);
+        free(text);
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
     } else {
         return;
     }
@@ -489,9 +502,10 @@ static void bind_output(struct wl_client* c, void* data, uint32_t version, uint3
     wl_resource_set_implementation(r, &output_impl, NULL, NULL);
     wl_output_send_geometry(r, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "tests", "windows",
                             WL_OUTPUT_TRANSFORM_NORMAL);
-    const int modeless = is("mode-0");
-    wl_output_send_mode(r, WL_OUTPUT_MODE_CURRENT, modeless ? 0 : WIDTH, modeless ? 0 : HEIGHT,
-                        60000);
+    int32_t width = WIDTH, height = HEIGHT;
+    if (is("mode-0")) width = height = 0;
+    if (is("mode-huge")) width = height = 20000; /* 1.6 GB a picture */
+    wl_output_send_mode(r, WL_OUTPUT_MODE_CURRENT, width, height, 60000);
     int32_t scale = 1;
     if (is("scale-0")) scale = 0;
     if (is("scale-negative")) scale = -3;
