@@ -24,18 +24,15 @@
  * ("buffers N"), and "pong" when the client answers the ping sent once the fault is done; it
  * runs until killed. */
 #define _GNU_SOURCE /* memfd_create */
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-server.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "CompositorDisplay.h"
 #include "xdg-decoration-unstable-v1-server.h"
 #include "xdg-output-unstable-v1-server.h"
 #include "xdg-shell-server.h"
@@ -546,31 +543,14 @@ static void bind_xdg_output_manager(struct wl_client* c, void* data, uint32_t ve
 
 /* -- the display ------------------------------------------------------------------------------ */
 
-static int listen_at(const char* path) {
-    struct sockaddr_un address = {.sun_family = AF_UNIX};
-    if (strlen(path) >= sizeof address.sun_path) return -1;
-    strcpy(address.sun_path, path);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, (struct sockaddr*)&address, sizeof address) != 0 ||
-        listen(fd, 16) != 0) {
-        return -1;
-    }
-    return fd;
-}
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: %s SOCKET FAULT\n", argv[0]);
         return 2;
     }
     fault = argv[2];
-    signal(SIGPIPE, SIG_IGN);
-    display = wl_display_create();
-    const int fd = listen_at(argv[1]);
-    if (!display || fd < 0 || wl_display_add_socket_fd(display, fd) != 0) {
-        perror("listening");
-        return 1;
-    }
+    display = display_listening_at(argv[1]);
+    if (!display) return 1;
     static struct wl_listener client_listener = {.notify = client_made};
     wl_display_add_client_created_listener(display, &client_listener);
     if (!is("no-shm")) wl_display_init_shm(display);
@@ -578,8 +558,7 @@ int main(int argc, char** argv) {
                      bind_compositor);
     if (!is("no-shell")) wl_global_create(display, &xdg_wm_base_interface, 2, NULL, bind_shell);
     if (!is("no-decorations")) {
-        wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, NULL,
-                         bind_decorations);
+        wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, NULL, bind_decorations);
     }
     wl_global_create(display, &wl_seat_interface, 5, NULL, bind_seat);
     wl_global_create(display, &wl_output_interface, 2, NULL, bind_output);
@@ -588,8 +567,6 @@ int main(int argc, char** argv) {
         wl_global_create(display, &zxdg_output_manager_v1_interface, 2, NULL,
                          bind_xdg_output_manager);
     }
-    printf("ready\n");
-    fflush(stdout);
-    wl_display_run(display);
+    serve(display);
     return 0;
 }
