@@ -183,7 +183,8 @@ def test_a_compositor_that_ends_the_connection_ends_the_program_with_one_line(on
     assert program.stderr().splitlines() == [f"{TITLE}: {LOST.format(hostile.socket)}"]
 
 
-@pytest.mark.parametrize("fault", ["no-shell", "no-shm", "compositor-v3", "silent"])
+@pytest.mark.parametrize("fault", ["no-shell", "no-shm", "compositor-v3", "silent",
+                                   "error-at-start"])
 def test_a_compositor_without_what_the_windows_need_leaves_them_to_x(on_compositor, fault):
     program, hostile = on_compositor(fault)
     program.wait_for_window()

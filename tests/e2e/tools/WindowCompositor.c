@@ -15,7 +15,9 @@
  *   the toplevel: "configure-huge", "configure-negative" (its first configure's size),
  *   "configure-storm" (500 configures of growing sizes once the first picture came),
  *   "no-release" (the same storm, no buffer ever released), "close-storm" (close, 100 times);
- *   the globals: "no-shell", "no-shm";
+ *   the globals: "no-shell", "no-shm", "compositor-v3" (a wl_compositor of version 3),
+ *   "no-decorations" (neither xdg-decoration nor wl_subcompositor), "silent" (no word once the
+ *   globals are told), "error-at-start" (a protocol error on binding the seat);
  *   the connection: "lost" (the client cut off once its first picture came), "protocol-error"
  *   (a protocol error on its surface then).
  * The scale faults come without xdg-output, whose logical size would say the scale otherwise.
@@ -486,6 +488,10 @@ static void bind_seat(struct wl_client* c, void* data, uint32_t version, uint32_
     (void)data;
     struct wl_resource* r = wl_resource_create(c, &wl_seat_interface, (int)version, id);
     wl_resource_set_implementation(r, &seat_impl, NULL, NULL);
+    if (is("error-at-start")) {
+        wl_resource_post_error(r, WL_SEAT_ERROR_MISSING_CAPABILITY, "no seat after all");
+        return;
+    }
     wl_seat_send_capabilities(r, WL_SEAT_CAPABILITY_KEYBOARD);
 }
 
