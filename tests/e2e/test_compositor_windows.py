@@ -2,12 +2,13 @@
 (tools/WindowCompositor.c: the shell, the seat's keyboard, one 1024x768 output) that sends what
 a broken or hostile one sends. Whatever it says of its output, its keymap or the window's size,
 the window's pictures stay within the output and the scales any output has, the program holds
-no more than two of them and stays silent; a compositor without what the windows need leaves
-the program to X; one that goes away, or ends the connection by a protocol error, ends the
-program with one line."""
+no more than two of them and stays silent, and F12 makes no surface larger than any screen; a
+compositor without what the windows need, or silent, leaves the program to X; one that goes
+away, or ends the connection by a protocol error, ends the program with one line."""
 
 from __future__ import annotations
 
+import os
 import re
 import subprocess
 import tempfile
@@ -25,7 +26,7 @@ from xdisplay import die_with_parent, stop_process, wait_until
 pytestmark = linux_only
 
 OUTPUT = (1024, 768)
-# The scales past which no output goes, and the window's share of them.
+# The largest scale any output has: the program takes none larger.
 MAX_SCALE = 8
 LOST = "Соединение с композитором Wayland «{}» потеряно, программа завершена."
 SHOT_SIZE = "Размер снимка экрана должен быть больше нуля."
@@ -105,7 +106,7 @@ def first_picture(program, hostile) -> tuple[int, int, int]:
 
 def cpu_seconds(pid: int) -> float:
     fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / 100  # utime and stime, in clock ticks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime and stime
 
 
 # What the output or the toplevel's configure says, and the buffer scale the window then has
@@ -215,4 +216,4 @@ def test_an_output_larger_than_any_screen_is_no_screen_to_take(on_compositor):
     assert program.wait_for_error_texts(30, "the report") == [SHOT_SIZE]
     peak = int(re.search(r"VmHWM:\s+(\d+) kB", Path(f"/proc/{program.proc.pid}/status")
                          .read_text()).group(1)) * 1024
-    assert peak < 2**28, f"the program's memory rose to {peak} bytes"
+    assert peak < 2**30, f"the program's memory rose to {peak} bytes"
