@@ -418,9 +418,34 @@ Client::Client() {
         // Disconnected below, whatever globals it told before it fell silent.
     }
     if (!answered || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
-        if (display_) wl_display_disconnect(display_);
+        if (display_) Abandon();
         throw base::Error(base::Failure::NoDisplay);
     }
+}
+
+void Client::Abandon() noexcept {
+    // Disconnecting frees none of what the globals were made into.
+    const auto release = [](auto* proxy) {
+        if (proxy) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
+    };
+    for (zxdg_output_v1* output : xdgOutputs_) release(output);
+    for (wl_output* output : outputs_) release(output);
+    release(pointer_);
+    release(keyboard_);
+    release(seat_);
+    release(outputManager_);
+    release(activation_);
+    release(fractional_);
+    release(viewporter_);
+    release(decorations_);
+    release(shell_);
+    release(shm_);
+    release(compositor_);
+    release(registry_);
+    if (keyState_) xkb_state_unref(keyState_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+    wl_display_disconnect(display_);
 }
 
 Client& Client::Get() {

@@ -120,6 +120,8 @@ private:
     ~Client() = default;
     void Bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
+    // A connection of no use to the windows, given up with all it made.
+    void Abandon() noexcept;
     void ReadKeymap(int fd, std::uint32_t size);
     void OnKey(std::uint32_t key);
     void ShowCursor();
