@@ -248,6 +248,9 @@ static const struct wl_surface_interface surface_impl = {
 
 static void surface_destroyed(struct wl_resource* r) {
     struct surface* s = wl_resource_get_user_data(r);
+    /* Its roles may outlive it where the client goes all at once. */
+    if (s->xdg_surface) wl_resource_set_user_data(s->xdg_surface, NULL);
+    if (s->toplevel) wl_resource_set_user_data(s->toplevel, NULL);
     ref_set(&s->pending, NULL);
     ref_set(&s->current, NULL);
     free(s);
