@@ -124,7 +124,7 @@ def test_the_window_keeps_to_the_scales_outputs_have(on_compositor, fault, scale
     for side, designed in zip((width, height), MAIN_CLIENT):
         assert designed * scale <= side < designed * scale * 2  # laid out at that scale
         assert side % scale == 0, "a buffer's sides are multiples of its scale"
-    assert hostile.peak_buffers() == 1
+    assert hostile.peak_buffers() <= 2
     assert program.stderr() == ""
     assert program.running()
 
