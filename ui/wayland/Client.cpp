@@ -43,6 +43,8 @@ constexpr std::size_t kMaxKeymap = 16 << 20;
 constexpr std::chrono::seconds kAnswerLimit{3};
 // Scales beyond this are no output's: the windows would not fit any memory.
 constexpr std::int32_t kMaxScale = 8;
+// Nor is a side longer than this: the shot's surface would be gigabytes.
+constexpr std::int32_t kMaxModeSide = 16384;
 
 template <class T>
 T* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
@@ -80,8 +82,10 @@ const wl_output_listener Client::outputListener = {
             const auto at = std::find(self.outputs_.begin(), self.outputs_.end(), output);
             OutputInfo& info =
                 self.outputInfo_[static_cast<std::size_t>(at - self.outputs_.begin())];
-            info.modeWidth = width;
-            info.modeHeight = height;
+            // A mode no screen has tells no size.
+            const bool sized = width > 0 && height > 0 && std::max(width, height) <= kMaxModeSide;
+            info.modeWidth = sized ? width : 0;
+            info.modeHeight = sized ? height : 0;
         },
     .done = [](void*, wl_output*) {},
     .scale =
@@ -134,8 +138,14 @@ void Client::Bind(wl_registry* registry, std::uint32_t name, const char* interfa
                   std::uint32_t version) {
     const std::string_view kind = interface;
     if (kind == wl_compositor_interface.name) {
-        compositor_ =
-            BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+        // The windows' surfaces take damage in buffer pixels and a buffer scale (version 4): an
+        // older compositor is none for them.
+        if (version >= 4) {
+            compositor_ =
+                BindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+        }
+    } else if (kind == wl_subcompositor_interface.name) {
+        subsurfaces_ = true;
     } else if (kind == wl_shm_interface.name) {
         shm_ = BindGlobal<wl_shm>(registry, name, wl_shm_interface, version, 1);
     } else if (kind == xdg_wm_base_interface.name) {
@@ -383,10 +393,15 @@ Client::Client() {
     const wayland::Deadline deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     // libwayland's own complaints would add lines to the one report the program makes.
     wl_log_set_handler_client([](const char*, va_list) {});
+    bool answered = false;
     try {
         display_ = wl_display_connect_to_fd(ConnectDisplay(deadline).release());
         if (!display_) throw base::Error(base::Failure::NoDisplay);
         xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        // So would xkbcommon's: a keymap it cannot compile leaves the keys unread, silently.
+        if (xkb_) {
+            xkb_context_set_log_fn(xkb_, [](xkb_context*, xkb_log_level, const char*, va_list) {});
+        }
         registry_ = wl_display_get_registry(display_);
         wl_registry_add_listener(registry_, &registryListener, this);
         // The globals, then what the seat and the outputs say of themselves.
@@ -398,13 +413,39 @@ Client::Client() {
             }
         }
         BoundedRoundtrip(display_, deadline);
+        answered = true;
     } catch (const CopyFailed&) {
-        // Disconnected below.
+        // Disconnected below, whatever globals it told before it fell silent.
     }
-    if (!display_ || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
-        if (display_) wl_display_disconnect(display_);
+    if (!answered || wl_display_get_error(display_) || !compositor_ || !shm_ || !shell_ || !xkb_) {
+        if (display_) Abandon();
         throw base::Error(base::Failure::NoDisplay);
     }
+}
+
+void Client::Abandon() noexcept {
+    // Disconnecting frees none of what the globals were made into.
+    const auto release = [](auto* proxy) {
+        if (proxy) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
+    };
+    for (zxdg_output_v1* output : xdgOutputs_) release(output);
+    for (wl_output* output : outputs_) release(output);
+    release(pointer_);
+    release(keyboard_);
+    release(seat_);
+    release(outputManager_);
+    release(activation_);
+    release(fractional_);
+    release(viewporter_);
+    release(decorations_);
+    release(shell_);
+    release(shm_);
+    release(compositor_);
+    release(registry_);
+    if (keyState_) xkb_state_unref(keyState_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+    wl_display_disconnect(display_);
 }
 
 Client& Client::Get() {
@@ -430,7 +471,8 @@ bool Client::Reachable() noexcept {
 }
 
 libdecor* Client::Decorator() noexcept {
-    if (!decoratorTried_) {
+    // libdecor's frames are subsurfaces: without them its plugins fail, and some crash.
+    if (!decoratorTried_ && subsurfaces_) {
         decoratorTried_ = true;
         // Its complaints are the frame's business: a window it cannot frame still shows.
         static libdecor_interface quiet = {

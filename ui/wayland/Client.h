@@ -86,7 +86,7 @@ public:
     xdg_activation_v1* activation() const noexcept { return activation_; }
     wl_seat* seat() const noexcept { return seat_; }
     // libdecor, which frames the windows where the compositor frames none; made on first use,
-    // none where it cannot be.
+    // none where it cannot be (no subsurfaces to make frames of).
     libdecor* Decorator() noexcept;
     // The serial of the user's latest press, which the compositor wants to see on requests made
     // for it (activation).
@@ -125,6 +125,8 @@ private:
     ~Client() = default;
     void Bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
+    // A connection of no use to the windows, given up with all it made.
+    void Abandon() noexcept;
     void ReadKeymap(int fd, std::uint32_t size);
     void OnKey(std::uint32_t key);
     void ShowCursor();
@@ -155,6 +157,7 @@ private:
     std::vector<zxdg_output_v1*> xdgOutputs_;
     std::vector<OutputInfo> outputInfo_;
 
+    bool subsurfaces_ = false;  // whether the compositor offers wl_subcompositor
     libdecor* decorator_ = nullptr;
     bool decoratorTried_ = false;
     xkb_context* xkb_ = nullptr;

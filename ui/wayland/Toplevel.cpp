@@ -6,6 +6,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "fractional-scale-v1-client.h"
+#include "ui/wayland/OutputChoice.h"
 #include "ui/wayland/ShellRoles.h"
 #include "ui/wayland/WindowBuffer.h"
 #include "viewporter-client.h"
@@ -17,8 +18,22 @@ namespace {
 
 // The largest side, in the surface's own units, a compositor may size a window to.
 constexpr int kMaxSide = 16384;
+// No screen is larger, in its own pixels (an 8K one is 7680 wide).
+constexpr int kMaxPixels = 8192;
 // The largest scale any output has: past it the compositor's word is not taken.
 constexpr double kMaxScale = 8;
+
+// The most a compositor may size a window to, in its pixels: what the largest output shows, a
+// window filling one of them (a tiling compositor's). Each of its buffers is this large.
+PixelSize Room() noexcept {
+    PixelSize room{0, 0};
+    for (const OutputInfo& output : Client::Get().outputs()) {
+        const PixelSize shown = TurnedSize(output.modeWidth, output.modeHeight, output.transform);
+        room.width = std::max(room.width, std::min(shown.width, kMaxPixels));
+        room.height = std::max(room.height, std::min(shown.height, kMaxPixels));
+    }
+    return room;
+}
 
 }  // namespace
 
@@ -163,12 +178,15 @@ void Toplevel::Rescale(double scale) {
 
 void Toplevel::Configured(int width, int height, bool active) {
     // A size of 0 leaves it to the program; any other is the compositor's (a tiling one's),
-    // within what any screen has, and never below the design.
-    const auto side = [this](int asked, int design) {
-        return asked > 0 ? std::max(design, Pixels(std::min(asked, kMaxSide))) : design;
+    // within the largest output, and never below the design.
+    const PixelSize room = Room();
+    const auto side = [this](int asked, int design, int most) {
+        return asked > 0
+                   ? std::clamp(Pixels(std::min(asked, kMaxSide)), design, std::max(design, most))
+                   : design;
     };
-    const int newWidth = side(width, designWidth_);
-    const int newHeight = side(height, designHeight_);
+    const int newWidth = side(width, designWidth_, room.width);
+    const int newHeight = side(height, designHeight_, room.height);
     const bool resized = newWidth != width_ || newHeight != height_;
     width_ = newWidth;
     height_ = newHeight;

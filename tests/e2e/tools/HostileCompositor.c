@@ -12,15 +12,13 @@
  * It listens on SOCKET (a path), prints "ready" once it does, and a line per copy asked of it
  * ("copy WxH stride S"); it runs until killed. The picture: pixel (x, y) has red x*7, green y*5,
  * blue x+3y, each mod 256 (XRGB8888). */
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-server.h>
 
+#include "CompositorDisplay.h"
 #include "ext-image-capture-source-v1-server.h"
 #include "ext-image-copy-capture-v1-server.h"
 #include "wlr-screencopy-unstable-v1-server.h"
@@ -296,18 +294,6 @@ static void bind_copy_manager(struct wl_client* client, void* data, uint32_t ver
 
 /* -- the display ------------------------------------------------------------------------------ */
 
-static int listen_at(const char* path) {
-    struct sockaddr_un address = {.sun_family = AF_UNIX};
-    if (strlen(path) >= sizeof address.sun_path) return -1;
-    strcpy(address.sun_path, path);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, (struct sockaddr*)&address, sizeof address) != 0 ||
-        listen(fd, 16) != 0) {
-        return -1;
-    }
-    return fd;
-}
-
 int main(int argc, char** argv) {
     if (argc != 6) {
         fprintf(stderr, "usage: %s SOCKET WIDTH HEIGHT wlr|ext FAULT\n", argv[0]);
@@ -317,14 +303,8 @@ int main(int argc, char** argv) {
     height = atoi(argv[3]);
     const int ext = strcmp(argv[4], "ext") == 0;
     fault = argv[5];
-    signal(SIGPIPE, SIG_IGN);
-
-    struct wl_display* display = wl_display_create();
-    const int fd = listen_at(argv[1]);
-    if (!display || fd < 0 || wl_display_add_socket_fd(display, fd) != 0) {
-        perror("listening");
-        return 1;
-    }
+    struct wl_display* display = display_listening_at(argv[1]);
+    if (!display) return 1;
     wl_display_init_shm(display);
     wl_global_create(display, &wl_output_interface, 4, NULL, bind_output);
     wl_global_create(display, &zxdg_output_manager_v1_interface, 3, NULL, bind_xdg_output_manager);
@@ -336,8 +316,6 @@ int main(int argc, char** argv) {
     } else {
         wl_global_create(display, &zwlr_screencopy_manager_v1_interface, 3, NULL, bind_screencopy);
     }
-    printf("ready\n");
-    fflush(stdout);
-    wl_display_run(display);
+    serve(display);
     return 0;
 }
