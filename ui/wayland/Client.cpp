@@ -2,7 +2,6 @@
 
 #include <libdecor.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
@@ -302,18 +301,29 @@ const wl_keyboard_listener Client::keyboardListener = {
 };
 
 void Client::ReadKeymap(int fd, std::uint32_t size) {
-    // The size is the compositor's word: pages past the file's end would fault when read.
+    // The size is the compositor's word: no more than the file holds is read.
     struct stat file {};
     if (::fstat(fd, &file) < 0 || file.st_size <= 0) return;
     const auto length = std::min<std::size_t>(size, static_cast<std::size_t>(file.st_size));
     if (length == 0 || length > kMaxKeymap) return;
-    void* text = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (text == MAP_FAILED) return;
-    const char* chars = static_cast<const char*>(text);
+    // Read, not mapped: a file the compositor shrinks meanwhile ends the text, not the program.
+    std::string text;
+    try {
+        text.resize(length);
+    } catch (...) {
+        return;
+    }
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t read =
+            ::pread(fd, text.data() + got, length - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
     xkb_keymap* keymap =
-        xkb_keymap_new_from_buffer(xkb_, chars, strnlen(chars, length), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                   XKB_KEYMAP_COMPILE_NO_FLAGS);
-    ::munmap(text, length);
+        xkb_keymap_new_from_buffer(xkb_, text.data(), strnlen(text.data(), got),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) return;
     xkb_state* state = xkb_state_new(keymap);
     if (!state) {
