@@ -36,7 +36,8 @@ const wl_registry_listener Globals::listener = {
             if (interface == wl_shm_interface.name && !self.shm_) {
                 self.shm_.reset(Bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
             } else if (interface == wl_output_interface.name && !self.output_) {
-                self.output_.reset(Bind<wl_output>(registry, name, wl_output_interface, version, 3));
+                self.output_.reset(
+                    Bind<wl_output>(registry, name, wl_output_interface, version, 3));
             } else if (interface == wl_seat_interface.name && !self.seat_) {
                 self.seat_.reset(Bind<wl_seat>(registry, name, wl_seat_interface, version, 5));
             } else if (interface == zwlr_screencopy_manager_v1_interface.name) {
@@ -69,7 +70,9 @@ struct FrameState {
     std::int64_t when = 0;
 };
 
-void DestroyFrame(zwlr_screencopy_frame_v1* frame) noexcept { zwlr_screencopy_frame_v1_destroy(frame); }
+void DestroyFrame(zwlr_screencopy_frame_v1* frame) noexcept {
+    zwlr_screencopy_frame_v1_destroy(frame);
+}
 
 const zwlr_screencopy_frame_v1_listener frameListener = {
     .buffer =
@@ -81,7 +84,8 @@ const zwlr_screencopy_frame_v1_listener frameListener = {
         },
     .flags =
         [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
-            static_cast<FrameState*>(data)->yInvert = flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+            static_cast<FrameState*>(data)->yInvert =
+                flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
         },
     .ready =
         [](void* data, zwlr_screencopy_frame_v1*, std::uint32_t secondsHigh,
@@ -92,17 +96,17 @@ const zwlr_screencopy_frame_v1_listener frameListener = {
             state.when = seconds * 1'000'000'000 + nanoseconds;
             state.done = true;
         },
-    .failed = [](void* data, zwlr_screencopy_frame_v1*) {
-        auto& state = *static_cast<FrameState*>(data);
-        state.failed = state.done = true;
-    },
+    .failed =
+        [](void* data, zwlr_screencopy_frame_v1*) {
+            auto& state = *static_cast<FrameState*>(data);
+            state.failed = state.done = true;
+        },
     .damage = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
                  std::uint32_t) {},
     .linux_dmabuf = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                        std::uint32_t) {},
-    .buffer_done = [](void* data, zwlr_screencopy_frame_v1*) {
-        static_cast<FrameState*>(data)->listed = true;
-    },
+    .buffer_done = [](void* data,
+                      zwlr_screencopy_frame_v1*) { static_cast<FrameState*>(data)->listed = true; },
 };
 
 }  // namespace
@@ -115,9 +119,8 @@ std::int64_t KeptCopy::Copy(bool damaged) {
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &frameListener, &state);
     // Before version 3 the one buffer event ends the list.
     const bool listsAll = globals_.screencopyVersion() >= 3;
-    globals_.DispatchUntil([&] {
-        return state.failed || (listsAll ? state.listed : state.shape.width > 0);
-    });
+    globals_.DispatchUntil(
+        [&] { return state.failed || (listsAll ? state.listed : state.shape.width > 0); });
     if (state.failed) throw std::runtime_error("sway failed the copy");
     if (!kept_ || !(kept_->shape() == state.shape)) kept_.emplace(globals_.shm(), state.shape);
     if (damaged) {

@@ -16,7 +16,8 @@ int Run() {
     bench::KeptCopy copy(globals);
     std::int64_t when = copy.Copy(false);
     const auto& shape = copy.shape();
-    const auto size = static_cast<std::size_t>(shape.stride) * static_cast<std::size_t>(shape.height);
+    const auto size =
+        static_cast<std::size_t>(shape.stride) * static_cast<std::size_t>(shape.height);
     const std::vector<std::byte> first(copy.pixels(), copy.pixels() + size);
     bool differs = false;
     for (;;) {

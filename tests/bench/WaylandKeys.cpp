@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 
-
 #include "tests/bench/FdSink.h"
 #include "tests/bench/WaylandCopy.h"
 #include "virtual-keyboard-unstable-v1-client.h"
