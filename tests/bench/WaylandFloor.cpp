@@ -2,7 +2,8 @@
 // One wlr-screencopy frame of the output into a buffer kept for the run, its rows turned by the
 // program's own row conversion into a band kept for the run, written by the same BMP writer into
 // a file opened plainly. Rounds back to back, and each once more after 500 ms asleep, as the
-// program's shot comes after its hide; medians are printed. Needs WAYLAND_DISPLAY.
+// program's shot comes after its hide; medians are printed, and that of the copy alone after
+// the sleep. Needs WAYLAND_DISPLAY.
 //   wayland_floor [ROUNDS [FOLDER]]
 #include <unistd.h>
 
@@ -27,12 +28,14 @@ class Floor : public capture::RowSource {
 public:
     explicit Floor(bench::Globals& globals) : copy_(globals) {}
 
-    void Capture(const char* path) {
-        copy_.Copy(false);
+    // Returns the ms of the copy alone.
+    double Capture(const char* path) {
+        const double copied = bench::Milliseconds([&] { copy_.Copy(false); });
         const auto& shape = copy_.shape();
         bench::FdSink file(path);
         capture::WriteBmp({shape.width, shape.height, 32, 0}, {}, *this, file, capture::kBandBytes,
                           band_);
+        return copied;
     }
 
     void ReadRows(std::int32_t firstRowFromBottom, std::int32_t count,
@@ -61,8 +64,9 @@ int Run(int argc, char** argv) {
     }
     bench::Globals globals;
     Floor floor(globals);
-    const auto ours = [&] { floor.Capture("bench-floor.bmp"); };
-    std::vector<double> floors, idleFloors;
+    double copied = 0;
+    const auto ours = [&] { copied = floor.Capture("bench-floor.bmp"); };
+    std::vector<double> floors, idleFloors, idleCopies;
     for (int round = -1; round < rounds; ++round) {  // round -1 makes the buffer, uncounted
         ::unlink("bench-floor.bmp");
         const double back = bench::Milliseconds(ours);
@@ -72,11 +76,13 @@ int Run(int argc, char** argv) {
         if (round < 0) continue;
         floors.push_back(back);
         idleFloors.push_back(idle);
+        idleCopies.push_back(copied);
     }
     ::unlink("bench-floor.bmp");
     std::printf("%d rounds, median ms\n", rounds);
     std::printf("floor %.2f\n", bench::Median(floors));
     std::printf("floor-after-idle %.2f\n", bench::Median(idleFloors));
+    std::printf("copy-after-idle %.2f\n", bench::Median(idleCopies));
     return 0;
 }
 

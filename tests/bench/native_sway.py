@@ -13,9 +13,12 @@ How each is taken:
   output and tells whether it differs from the bare screen; sway's stamp is its output commit's,
   on the monotonic clock, to the nanosecond). The headless output renders a change at once when
   no frame is pending, so the stamp is the moment the window reached the screen. Beside it, when
-  sway's IPC reports the window new (it has committed its first buffer).
+  sway's IPC reports the window new (it has committed its first buffer). The window floats at its
+  own size, as on a stacking desktop; once more tiled, as sway has a resizable window by default
+  (over the whole output, which the program then draws).
 - idle memory: USS (its own pages) and RSS from /proc/PID/smaps_rollup, 2 s after the window is
-  up; the X11 build's the same way, the same program on Xvfb of the same size.
+  up, floating and tiled; the X11 build's the same way, the same program on Xvfb of the same
+  size.
 - wake-ups: the context switches of all its threads in 10 s of waiting for a key.
 - the capture part: F12 -> file complete less the program's 500 ms hide, as native.py has it;
   F12 from a keyboard of the bench's own kept on sway's seat (wayland_keys, which prints the
@@ -59,20 +62,25 @@ REST = 10  # seconds of waiting for a key counted for wake-ups
 # sway's own clear colour. The first command sway runs writes where its clients find it.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
 xwayland disable
+{windows}
 exec printf 'WAYLAND_DISPLAY=%s\\nSWAYSOCK=%s\\n' "$WAYLAND_DISPLAY" "$SWAYSOCK" \
 > {found}.part && mv {found}.part {found}
 """
+# sway tiles a resizable window over the whole output: floating, the main window has its own size,
+# as a stacking desktop shows it (and the X11 figures have it).
+FLOATING = 'for_window [app_id="snimar"] floating enable'
 
 
 class SwaySession(WaylandDesktop):
     """sway alone on its session's bus: no Xwayland, no portal (the program copies the screen
-    from sway itself)."""
+    from sway itself); the program's windows floating, or tiled as sway has them."""
 
     NAME = "sway-bench"
     CURRENT_DESKTOP = "sway"
 
-    def __init__(self, width: int, height: int):
+    def __init__(self, width: int, height: int, floating: bool = True):
         self.swaysock = ""
+        self.floating = floating
         super().__init__(width, height)
 
     def _desktop_env(self) -> dict[str, str]:
@@ -81,8 +89,9 @@ class SwaySession(WaylandDesktop):
     def _start_desktop(self) -> None:
         found = self.runtime / "sway.env"
         config = self.folder / "sway.conf"
+        windows = FLOATING if self.floating else ""
         self._readable(config, SWAY_CONFIG.format(width=self.width, height=self.height,
-                                                  found=found))
+                                                  windows=windows, found=found))
         env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": "1"}
@@ -274,24 +283,27 @@ def floor_bench(session: SwaySession, folder: Path, rounds: int) -> dict[str, fl
 
 
 def starts(session: SwaySession, events: SwayIpc, exe: Path, places: Path, folder: Path,
-           count: int) -> tuple[float, float]:
-    """Median seconds from start to the window new in sway's tree and to its first frame
-    shown."""
+           count: int) -> tuple[float, float, dict[str, int]]:
+    """Median ms from start to the window new in sway's tree and to its first frame shown; the
+    memory of the last one started, once settled."""
     frames = Frames(session)
     news, shown = [], []
     try:
-        for _ in range(count):
+        for start in range(count):
             frames.wait_bare()
             started = time.monotonic()
             program = Program(session, exe, places, folder)
             try:
                 shown.append(frames.first_changed_after(started) - started)
                 news.append(events.new_window(program.proc.pid, started) - started)
+                if start == count - 1:
+                    time.sleep(SETTLE)
+                    idle, _ = proc_status(program.proc.pid)
             finally:
                 program.stop()
     finally:
         frames.close()
-    return median_ms(news), median_ms(shown)
+    return median_ms(news), median_ms(shown), idle
 
 
 def rest_and_shots(session: SwaySession, ipc: SwayIpc, events: SwayIpc, exe: Path,
@@ -353,18 +365,25 @@ def x11_idle(width: int, height: int) -> dict[str, int]:
 def bench_size(width: int, height: int, args) -> None:
     locales = TOP / "build/locales"
     ensure_locale(locales, LOCALE)
-    with SwaySession(width, height) as session:
-        exe, places = session.install(args.exe, locales, LOCALE)
-        folder = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
-        ipc, events = SwayIpc(session.swaysock), SwayIpc(session.swaysock)
-        try:
-            events.subscribe_windows()
-            floor = floor_bench(session, folder, args.floor_rounds)
-            new_ms, shown_ms = starts(session, events, exe, places, folder, args.starts)
-            figures = rest_and_shots(session, ipc, events, exe, places, folder, args.rounds)
-        finally:
-            ipc.close()
-            events.close()
+    for floating in (True, False):
+        with SwaySession(width, height, floating) as session:
+            exe, places = session.install(args.exe, locales, LOCALE)
+            folder = session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
+            ipc, events = SwayIpc(session.swaysock), SwayIpc(session.swaysock)
+            try:
+                events.subscribe_windows()
+                if floating:
+                    floor = floor_bench(session, folder, args.floor_rounds)
+                    new_ms, shown_ms, _ = starts(session, events, exe, places, folder,
+                                                 args.starts)
+                    figures = rest_and_shots(session, ipc, events, exe, places, folder,
+                                             args.rounds)
+                else:
+                    _, tiled_ms, tiled = starts(session, events, exe, places, folder,
+                                                args.starts)
+            finally:
+                ipc.close()
+                events.close()
     x11 = x11_idle(width, height)
 
     capture = figures["F12 -> file"] - HIDE_MS
@@ -381,20 +400,25 @@ def bench_size(width: int, height: int, args) -> None:
                f"{capture / figures['grim, PPM']:.2f}x")
     ratios.print("Ratios")
     table = Table()
-    table.add("start -> first frame with the window on the screen", f"{shown_ms:.1f} ms",
+    table.add("start -> first frame with the window on the screen (floating)", f"{shown_ms:.1f} ms",
               f"<= {START_GOAL_MS} ms", shown_ms <= START_GOAL_MS)
     table.add("  start -> window new in sway's tree (first buffer committed)", f"{new_ms:.1f} ms")
+    table.add("  the same to the first frame, tiled over the output (sway's own way)",
+              f"{tiled_ms:.1f} ms")
     table.add("F12 -> file complete, real program", f"{figures['F12 -> file']:.1f} ms")
     table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
     table.add("floor (kept screencopy buffer and band, same rows and writer), after 500 ms asleep",
               f"{floor['floor-after-idle']:.1f} ms")
+    table.add("  of which the screencopy", f"{floor['copy-after-idle']:.1f} ms")
     table.add("  the same back to back", f"{floor['floor']:.1f} ms")
     table.add("grim -t ppm (process start -> end)", f"{figures['grim, PPM']:.1f} ms")
     uss, x11_uss = figures["idle_uss"] / MIB, x11["uss"] / MIB
-    table.add("idle program, USS", f"{uss:.1f} MiB", f"<= X11 build's {x11_uss:.1f} MiB",
-              uss <= x11_uss)
-    table.add("idle program, RSS", f"{figures['idle_rss'] / MIB:.1f} MiB",
+    table.add("idle program, USS (floating)", f"{uss:.1f} MiB",
+              f"<= X11 build's {x11_uss:.1f} MiB", uss <= x11_uss)
+    table.add("idle program, RSS (floating)", f"{figures['idle_rss'] / MIB:.1f} MiB",
               f"(X11 build's {x11['rss'] / MIB:.1f} MiB)")
+    table.add("  the same tiled: USS, RSS",
+              f"{tiled['uss'] / MIB:.1f} MiB, {tiled['rss'] / MIB:.1f} MiB")
     table.add(f"wake-ups in {REST} s waiting for a key", str(figures["wakeups"]), "0",
               figures["wakeups"] == 0)
     table.print("Figures")
