@@ -102,8 +102,8 @@ def machine() -> str:
 class NativeProgram:
     """The program started in a folder of its own on the display, stopped by PID."""
 
-    def __init__(self, display: Display, folder: Path):
-        env = display.env()
+    def __init__(self, display: Display, folder: Path, env: Optional[dict[str, str]] = None):
+        env = {**display.env(), **(env or {})}
         # The display is an X one: under Wayland the program would ask the desktop's portal.
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("XDG_SESSION_TYPE", None)

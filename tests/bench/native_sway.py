@@ -32,6 +32,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import shutil
 import socket
 import struct
 import subprocess
@@ -349,10 +350,15 @@ def rest_and_shots(session: SwaySession, ipc: SwayIpc, events: SwayIpc, exe: Pat
     return figures
 
 
-def x11_idle(width: int, height: int) -> dict[str, int]:
-    """The same program's idle memory as an X11 client on Xvfb of the same size."""
+def x11_idle(width: int, height: int, places: Path) -> dict[str, int]:
+    """The same program's idle memory as an X11 client on Xvfb of the same size, in the same
+    locale from a copy of its own: a copy of the locale that only one process maps counts as
+    that process's own pages."""
     with Display(width, height) as display, tempfile.TemporaryDirectory() as folder:
-        program = NativeProgram(display, Path(folder))
+        locale = Path(folder) / "locales"
+        shutil.copytree(places, locale / LOCALE)
+        env = {"LANG": LOCALE, "LC_ALL": LOCALE, "LOCPATH": str(locale)}
+        program = NativeProgram(display, Path(folder), env)
         try:
             program.window()
             time.sleep(SETTLE)
@@ -384,7 +390,7 @@ def bench_size(width: int, height: int, args) -> None:
             finally:
                 ipc.close()
                 events.close()
-    x11 = x11_idle(width, height)
+    x11 = x11_idle(width, height, locales / LOCALE)
 
     capture = figures["F12 -> file"] - HIDE_MS
     print(f"\nNative build as sway's own client (headless sway, no Xwayland), output "
