@@ -19,6 +19,7 @@
 #include "capture/CaptureCycle.h"
 #include "tests/bench/FdSink.h"
 #include "tests/bench/Figures.h"
+#include "tests/bench/Guarded.h"
 #include "tests/bench/WaylandCopy.h"
 #include "ui/pixels/PixelFormat.h"
 
@@ -89,10 +90,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "wayland_floor: %s\n", error.what());
-        return 1;
-    }
+    return bench::Guarded("wayland_floor", [&] { return Run(argc, argv); });
 }

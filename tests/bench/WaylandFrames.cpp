@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "tests/bench/Guarded.h"
 #include "tests/bench/WaylandCopy.h"
 
 namespace {
@@ -31,11 +32,4 @@ int Run() {
 
 }  // namespace
 
-int main() {
-    try {
-        return Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "wayland_frames: %s\n", error.what());
-        return 1;
-    }
-}
+int main() { return bench::Guarded("wayland_frames", Run); }

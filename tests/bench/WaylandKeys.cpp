@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/bench/FdSink.h"
+#include "tests/bench/Guarded.h"
 #include "tests/bench/WaylandCopy.h"
 #include "virtual-keyboard-unstable-v1-client.h"
 
@@ -78,11 +79,4 @@ int Run() {
 
 }  // namespace
 
-int main() {
-    try {
-        return Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "wayland_keys: %s\n", error.what());
-        return 1;
-    }
-}
+int main() { return bench::Guarded("wayland_keys", Run); }

@@ -30,7 +30,6 @@ Everything that talks to sway runs as the session's user; the program as the tes
 
 from __future__ import annotations
 
-import argparse
 import json
 import shutil
 import socket
@@ -42,8 +41,8 @@ import threading
 import time
 from pathlib import Path
 
-from native import (HIDE_MS, MIB, TOP, ClosedFiles, NativeProgram, Table, machine, median_ms,
-                    proc_status)
+from native import (HIDE_MS, MIB, TOP, ClosedFiles, NativeProgram, Table, each_size, machine,
+                    median_ms, proc_status, size_parser)
 
 # native.py has put tests/e2e on the path.
 from locales import ensure_locale  # noqa: E402
@@ -433,18 +432,13 @@ def bench_size(width: int, height: int, args) -> None:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--sizes", nargs="+", default=["1920x1080", "3840x2160"])
+    parser = size_parser(__doc__)
     parser.add_argument("--rounds", type=int, default=7, help="rounds of F12 and grim")
     parser.add_argument("--floor-rounds", type=int, default=15, help="rounds of the floor")
     parser.add_argument("--starts", type=int, default=STARTS, help="starts timed to the screen")
     parser.add_argument("--exe", type=Path, default=TOP / "build/linux/bin" / TITLE,
                         help="the program to measure")
-    args = parser.parse_args()
-    for size in args.sizes:
-        width, height = (int(n) for n in size.lower().split("x"))
-        bench_size(width, height, args)
-    return 0
+    return each_size(parser.parse_args(), bench_size)
 
 
 if __name__ == "__main__":
