@@ -8,14 +8,16 @@ here passes or fails.
     /usr/bin/python3 tests/bench/native_sway.py [--sizes 1920x1080 3840x2160] [--rounds 7]
 
 How each is taken:
-- start -> first frame: from just before the program is started to the time sway stamps on the
-  first frame it shows with the window in it (wayland_frames copies each frame that changes the
-  output and tells whether it differs from the bare screen; sway's stamp is its output commit's,
-  on the monotonic clock, to the nanosecond). The headless output renders a change at once when
-  no frame is pending, so the stamp is the moment the window reached the screen. Beside it, when
-  sway's IPC reports the window new (it has committed its first buffer). The window floats at its
-  own size, as on a stacking desktop; once more tiled, as sway has a resizable window by default
-  (over the whole output, which the program then draws).
+- start -> first frame: from the program's exec (when Popen returns: the exec has closed its pipe
+  to the bench) to the time sway stamps on the first frame it shows with the window in it.
+  wayland_frames copies each frame that changes the output and tells whether it differs from the
+  bare screen; sway's stamp is its output commit's, on the monotonic clock, to the nanosecond:
+  the moment the window reached the screen, as exact as the clock. The headless output renders a
+  change at once, unless a frame went out less than one refresh (60 Hz) before: then at the next
+  refresh, as a real output shows it at its next vblank. Beside it, when sway's IPC reports the
+  window new (it has committed its first buffer). The window floats at its own size, as on a
+  stacking desktop; once more tiled, as sway has a resizable window by default (over the whole
+  output, which the program then draws).
 - idle memory: USS (its own pages) and RSS from /proc/PID/smaps_rollup, 2 s after the window is
   up, floating and tiled; the X11 build's the same way, the same program on Xvfb of the same
   size.
@@ -283,19 +285,23 @@ def floor_bench(session: SwaySession, folder: Path, rounds: int) -> dict[str, fl
 
 
 def starts(session: SwaySession, events: SwayIpc, exe: Path, places: Path, folder: Path,
-           count: int) -> tuple[float, float, dict[str, int]]:
-    """Median ms from start to the window new in sway's tree and to its first frame shown; the
-    memory of the last one started, once settled."""
+           count: int) -> dict:
+    """Medians in ms from the exec to the window new in sway's tree ("new") and to its first
+    frame shown ("shown"), and of the bench's own fork and change of user before the exec
+    ("spawn"); the memory of the last one started, once settled ("idle")."""
     frames = Frames(session)
-    news, shown = [], []
+    times: dict[str, list[float]] = {"new": [], "shown": [], "spawn": []}
     try:
         for start in range(count):
             frames.wait_bare()
-            started = time.monotonic()
+            forked = time.monotonic()
             program = Program(session, exe, places, folder)
+            # Popen returns once the exec has closed its pipe to the child.
+            execd = time.monotonic()
             try:
-                shown.append(frames.first_changed_after(started) - started)
-                news.append(events.new_window(program.proc.pid, started) - started)
+                times["shown"].append(frames.first_changed_after(execd) - execd)
+                times["new"].append(events.new_window(program.proc.pid, execd) - execd)
+                times["spawn"].append(execd - forked)
                 if start == count - 1:
                     time.sleep(SETTLE)
                     idle, _ = proc_status(program.proc.pid)
@@ -303,7 +309,7 @@ def starts(session: SwaySession, events: SwayIpc, exe: Path, places: Path, folde
                 program.stop()
     finally:
         frames.close()
-    return median_ms(news), median_ms(shown), idle
+    return {**{name: median_ms(values) for name, values in times.items()}, "idle": idle}
 
 
 def rest_and_shots(session: SwaySession, ipc: SwayIpc, events: SwayIpc, exe: Path,
@@ -377,15 +383,14 @@ def bench_size(width: int, height: int, args) -> None:
             ipc, events = SwayIpc(session.swaysock), SwayIpc(session.swaysock)
             try:
                 events.subscribe_windows()
+                started = starts(session, events, exe, places, folder, args.starts)
                 if floating:
                     floor = floor_bench(session, folder, args.floor_rounds)
-                    new_ms, shown_ms, _ = starts(session, events, exe, places, folder,
-                                                 args.starts)
+                    floating_starts = started
                     figures = rest_and_shots(session, ipc, events, exe, places, folder,
                                              args.rounds)
                 else:
-                    _, tiled_ms, tiled = starts(session, events, exe, places, folder,
-                                                args.starts)
+                    tiled = started
             finally:
                 ipc.close()
                 events.close()
@@ -405,11 +410,15 @@ def bench_size(width: int, height: int, args) -> None:
                f"{capture / figures['grim, PPM']:.2f}x")
     ratios.print("Ratios")
     table = Table()
-    table.add("start -> first frame with the window on the screen (floating)", f"{shown_ms:.1f} ms",
-              f"<= {START_GOAL_MS} ms", shown_ms <= START_GOAL_MS)
-    table.add("  start -> window new in sway's tree (first buffer committed)", f"{new_ms:.1f} ms")
-    table.add("  the same to the first frame, tiled over the output (sway's own way)",
-              f"{tiled_ms:.1f} ms")
+    shown = floating_starts["shown"]
+    table.add("exec -> first frame with the window on the screen (floating)", f"{shown:.1f} ms",
+              f"<= {START_GOAL_MS} ms", shown <= START_GOAL_MS)
+    table.add("  exec -> window new in sway's tree (its first buffer committed)",
+              f"{floating_starts['new']:.1f} ms")
+    table.add("  exec -> first frame, tiled over the output (sway's own way)",
+              f"{tiled['shown']:.1f} ms")
+    table.add("  before the exec: the bench's fork and change of user",
+              f"{floating_starts['spawn']:.1f} ms")
     table.add("F12 -> file complete, real program", f"{figures['F12 -> file']:.1f} ms")
     table.add(f"  capture part (after the {HIDE_MS} ms hide)", f"{capture:.1f} ms")
     table.add("floor (kept screencopy buffer and band, same rows and writer), after 500 ms asleep",
@@ -423,7 +432,7 @@ def bench_size(width: int, height: int, args) -> None:
     table.add("idle program, RSS (floating)", f"{figures['idle_rss'] / MIB:.1f} MiB",
               f"(X11 build's {x11['rss'] / MIB:.1f} MiB)")
     table.add("  the same tiled: USS, RSS",
-              f"{tiled['uss'] / MIB:.1f} MiB, {tiled['rss'] / MIB:.1f} MiB")
+              f"{tiled['idle']['uss'] / MIB:.1f} MiB, {tiled['idle']['rss'] / MIB:.1f} MiB")
     table.add(f"wake-ups in {REST} s waiting for a key", str(figures["wakeups"]), "0",
               figures["wakeups"] == 0)
     table.print("Figures")
