@@ -2,7 +2,6 @@
 // window read with MIT-SHM into a segment kept for the run, its rows turned by the program's own
 // row conversion into a band kept for the run, written by the same BMP writer into a file opened
 // plainly. The two alternate, round by round; medians are printed. Needs DISPLAY.
-#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -18,11 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/ByteSink.h"
 #include "base/Error.h"
-#include "base/Owned.h"
 #include "capture/Bmp.h"
 #include "capture/CaptureCycle.h"
+#include "tests/bench/FdSink.h"
 #include "tests/bench/Figures.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
@@ -32,23 +30,6 @@
 #include "ui/x11/X11.h"
 
 namespace {
-
-void CloseFd(int fd) { ::close(fd); }
-
-class FdSink : public base::ByteSink {
-public:
-    explicit FdSink(const char* path)
-        : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        if (!fd_) throw std::runtime_error(std::string("cannot create ") + path);
-    }
-    std::size_t WriteSome(std::span<const std::byte> bytes) override {
-        const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
-        return written > 0 ? static_cast<std::size_t>(written) : 0;
-    }
-
-private:
-    base::Owned<int, CloseFd, -1> fd_;
-};
 
 // The least work that does the program's job, each piece at its best: one shared-memory image of
 // the whole root window, its rows turned bottom-up by the same vectorised conversion, a band and a
@@ -85,7 +66,7 @@ public:
 
     void Capture(const char* path) {
         XShmGetImage(display_, x11::X().root, image_, 0, 0, AllPlanes);
-        FdSink file(path);
+        bench::FdSink file(path);
         const capture::BmpFormat format{image_->width, image_->height, 32, 0};
         capture::WriteBmp(format, {}, *this, file, capture::kBandBytes, band_);
     }

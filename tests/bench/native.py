@@ -102,8 +102,8 @@ def machine() -> str:
 class NativeProgram:
     """The program started in a folder of its own on the display, stopped by PID."""
 
-    def __init__(self, display: Display, folder: Path):
-        env = display.env()
+    def __init__(self, display: Display, folder: Path, env: Optional[dict[str, str]] = None):
+        env = {**display.env(), **(env or {})}
         # The display is an X one: under Wayland the program would ask the desktop's portal.
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("XDG_SESSION_TYPE", None)
@@ -372,18 +372,29 @@ def bench_size(width: int, height: int, args) -> None:
           " the capture surface is a segment the X server maps too)")
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def size_parser(doc: str) -> argparse.ArgumentParser:
+    """The command line of a bench run at each of --sizes (WxH): the first line of its doc
+    describes it."""
+    parser = argparse.ArgumentParser(description=doc.split("\n")[0])
     parser.add_argument("--sizes", nargs="+", default=["1920x1080", "3840x2160"])
+    return parser
+
+
+def each_size(args: argparse.Namespace, bench) -> int:
+    """Runs bench(width, height, args) at each size asked for."""
+    for size in args.sizes:
+        width, height = (int(n) for n in size.lower().split("x"))
+        bench(width, height, args)
+    return 0
+
+
+def main() -> int:
+    parser = size_parser(__doc__)
     parser.add_argument("--rounds", type=int, default=15, help="capture-and-write rounds")
     parser.add_argument("--tool-rounds", type=int, default=7, help="F12 and tool rounds")
     parser.add_argument("--starts", type=int, default=9, help="starts timed to the window")
     parser.add_argument("--wine", type=Path, help="folder of capture_bench.exe's saved output")
-    args = parser.parse_args()
-    for size in args.sizes:
-        width, height = (int(n) for n in size.lower().split("x"))
-        bench_size(width, height, args)
-    return 0
+    return each_size(parser.parse_args(), bench_size)
 
 
 if __name__ == "__main__":

@@ -66,9 +66,11 @@ def measure(session: WaylandSession, rounds: int, program_exe: Path) -> dict[str
     folders = {kind: session.give(Path(tempfile.mkdtemp(prefix="shots-", dir=session.folder)))
                for kind in (DIRECT, PORTAL)}
     others = session.give(Path(tempfile.mkdtemp(prefix="grim-", dir=session.folder)))
-    envs = {DIRECT: session.env,
-            PORTAL: {**session.env, "WAYLAND_DISPLAY": NO_COMPOSITOR,
-                     "XDG_SESSION_TYPE": "wayland"}}
+    # The X11 build under Xwayland: where sway answers, the program would otherwise be its own
+    # client (native_sway.py has that one's figures).
+    x11 = {**session.env, "SNIMAR_BACKEND": "x11"}
+    envs = {DIRECT: x11,
+            PORTAL: {**x11, "WAYLAND_DISPLAY": NO_COMPOSITOR, "XDG_SESSION_TYPE": "wayland"}}
     runs: dict[str, list[float]] = {DIRECT: [], PORTAL: [], **{name: [] for name in GRIMS}}
     with Display(attach=session.display) as xwayland:
         closed = {kind: ClosedFiles(folder) for kind, folder in folders.items()}

@@ -193,6 +193,10 @@ void Toplevel::Configured(int width, int height, bool active) {
     if (!configured_ || resized) {
         configured_ = true;
         Invalidate();
+    } else if (!paintPosted_ && surface_) {
+        // Nothing to draw anew: the commit alone puts the acknowledged state in force, which the
+        // compositor may wait for before it shows the window (sway, for 200 ms).
+        wl_surface_commit(surface_);
     }
     if (active != active_) {
         active_ = active;
