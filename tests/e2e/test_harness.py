@@ -284,6 +284,10 @@ import dbus, dbus.mainloop.glib, dbus.service
 from gi.repository import GLib
 
 class Item(dbus.service.Object):
+    @dbus.service.method("org.kde.StatusNotifierItem", in_signature="s")
+    def ProvideXdgActivationToken(self, token):
+        pass
+
     @dbus.service.method("org.kde.StatusNotifierItem", in_signature="ii")
     def Activate(self, x, y):
         print("Activate", flush=True)

@@ -38,9 +38,14 @@ class Probe:
     def __init__(self, display: SwayDisplay, exe: Path, title: str, width: int, height: int):
         self.display, self.title = display, title
         self.lines: list[str] = []
+        env = display.program_env()
+        if "ASAN_OPTIONS" in env:
+            # The tests' own tool leaves its few objects to its exit, whose code the tests read:
+            # the sanitizer pass is for the program.
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         self.proc = subprocess.Popen(
             [str(display.session.install_tool(exe)), title, str(width), str(height)],
-            env=display.program_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, **display.program_popen())
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()

@@ -150,8 +150,8 @@ const sd_bus_vtable StatusNotifierItem::Bus::kVtable[] = {
 // clang-format on
 
 StatusNotifierItem::Bus::Bus(sd_bus* bus, std::string title,
-                             const std::vector<pixels::Pixels>& icons,
-                             Activated onActivate, std::function<void()> onPanelChanged)
+                             const std::vector<pixels::Pixels>& icons, Activated onActivate,
+                             std::function<void()> onPanelChanged)
     : bus_(sd_bus_ref(bus)),
       title_(std::move(title)),
       onActivate_(std::move(onActivate)),
@@ -294,8 +294,7 @@ int StatusNotifierItem::Bus::Activate(sd_bus_message* call, void* self, sd_bus_e
     return replied < 0 ? replied : 1;
 }
 
-int StatusNotifierItem::Bus::TakeActivationToken(sd_bus_message* call, void* self,
-                                                 sd_bus_error*) {
+int StatusNotifierItem::Bus::TakeActivationToken(sd_bus_message* call, void* self, sd_bus_error*) {
     const char* token = nullptr;
     if (sd_bus_message_read(call, "s", &token) >= 0 && token) {
         // A word of the panel's, kept only until the next click; no token is longer than this.
