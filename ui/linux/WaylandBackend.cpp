@@ -9,6 +9,7 @@
 #include "ui/wayland/CompositorScreen.h"
 #include "ui/wayland/ErrorBox.h"
 #include "ui/wayland/FormWindow.h"
+#include "ui/wayland/MemoryBitmap.h"
 #include "ui/wayland/Natives.h"
 #include "ui/wayland/Screen.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/pixels/SurfaceView.h"
 #include "ui/wayland/Compositor.h"
-#include "ui/wayland/FramePicture.h"
+#include "ui/wayland/MemoryBitmap.h"
 #include "ui/wayland/ShotCopy.h"
 
 namespace wayland {
@@ -70,9 +70,9 @@ public:
             otherwise_->CopyOnto(surface, destination);
             return;
         }
-        const CopiedFrame frame = std::move(*frame_);
+        CopiedFrame frame = std::move(*frame_);
         frame_.reset();
-        PlaceFrame(frame.view, pixels::ViewOf(surface), destination);
+        PutFrame(std::move(frame), surface, destination);
     }
 
 private:

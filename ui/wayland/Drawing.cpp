@@ -1,7 +1,5 @@
 // The windows' drawing as the compositor's client: the raster over their shared memory.
-#include <sys/mman.h>
 
-#include <cstring>
 
 #include "base/Error.h"
 #include "ui/Form.h"
@@ -32,25 +30,6 @@ void RasterCanvas::Draw(int left, int top, const ui::Image& image, base::Bounds 
     const auto& picture = static_cast<const RasterImage&>(image.GetNative());
     raster::Copy(target_, left, top, picture.rgb.data(), picture.width, picture.height, clip);
 }
-
-MemoryBitmap::MemoryBitmap(int width, int height) : width_(width), height_(height) {
-    if (width <= 0 || height <= 0) throw base::Error(base::Failure::ShotSizeNotPositive);
-    size_ = static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height);
-    // Its own mapping: freed back to the system with the bitmap, and its pages come as written.
-    void* pixels =
-        ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) throw base::Error(base::Failure::NoMemoryForShot);
-    pixels_ = static_cast<std::byte*>(pixels);
-}
-
-MemoryBitmap::~MemoryBitmap() { ::munmap(pixels_, size_); }
-
-pixels::SurfaceView MemoryBitmap::View() const noexcept {
-    return {pixels_, static_cast<std::ptrdiff_t>(width_) * 4, width_, height_,
-            pixels::PixelFormat{32, 0xFF0000, 0xFF00, 0xFF}};
-}
-
-void MemoryBitmap::Touch() { std::memset(pixels_, 0, size_); }
 
 DrawnControl::DrawnControl(ui::WindowedControl& control, ui::Form& owner, ui::ControlKind kind,
                            base::Bounds box, std::u16string_view text, const ui::Font& font)

@@ -45,22 +45,6 @@ public:
         : Canvas(std::make_unique<RasterCanvas>(target)) {}
 };
 
-// The capture surface: the output's pixels as the compositor copies them, XRGB in memory.
-class MemoryBitmap final : public ui::Bitmap::Native {
-public:
-    MemoryBitmap(int width, int height);
-    ~MemoryBitmap() override;
-    MemoryBitmap(const MemoryBitmap&) = delete;
-    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
-    pixels::SurfaceView View() const noexcept override;
-    void Touch() override;
-
-private:
-    std::byte* pixels_ = nullptr;
-    std::size_t size_ = 0;
-    int width_, height_;
-};
-
 // A button or an edit, drawn by its form into the form's own picture.
 class DrawnControl final : public ui::WindowedControl::Native {
 public:

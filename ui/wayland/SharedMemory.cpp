@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/Error.h"
 #include "ui/wayland/CopyChoice.h"
 
 namespace wayland {
@@ -29,6 +30,15 @@ Mapping::Mapping(int fd, std::size_t size) {
     if (address == MAP_FAILED) throw CopyFailed("shared memory not mapped");
     address_ = address;
     size_ = size;
+}
+
+Mapping Mapping::Anonymous(std::size_t size) {
+    Mapping mapping;
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) throw base::Error(base::Failure::NoMemoryForShot);
+    mapping.address_ = address;
+    mapping.size_ = size;
+    return mapping;
 }
 
 Mapping::Mapping(Mapping&& other) noexcept

@@ -17,6 +17,9 @@ class Mapping {
 public:
     Mapping() = default;
     Mapping(int fd, std::size_t size);
+    // Memory of the program's alone, its pages made as they are first written. Throws
+    // NoMemoryForShot.
+    static Mapping Anonymous(std::size_t size);
     ~Mapping();
     Mapping(Mapping&& other) noexcept;
     Mapping& operator=(Mapping&& other) noexcept {
@@ -27,6 +30,7 @@ public:
     std::span<const std::byte> bytes() const noexcept {
         return {static_cast<const std::byte*>(address_), size_};
     }
+    std::byte* data() const noexcept { return static_cast<std::byte*>(address_); }
 
 private:
     void* address_ = nullptr;
