@@ -26,6 +26,7 @@
  * ("buffers N"), and "pong" when the client answers the ping sent once the fault is done; it
  * runs until killed. */
 #define _GNU_SOURCE /* memfd_create */
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,8 +52,12 @@ static struct wl_resource* shell_of_client;
 
 static int is(const char* name) { return strcmp(fault, name) == 0; }
 
-static void say(const char* format, int a, int b, int c) {
-    printf(format, a, b, c);
+static void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void say(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    vprintf(format, values);
+    va_end(values);
     fflush(stdout);
 }
 
@@ -90,7 +95,7 @@ static void resource_made(struct wl_listener* listener, void* data) {
     struct wl_listener* gone = calloc(1, sizeof *gone);
     gone->notify = buffer_gone;
     wl_resource_add_destroy_listener(resource, gone);
-    if (++buffers_held > buffers_peak) say("buffers %d\n", buffers_peak = buffers_held, 0, 0);
+    if (++buffers_held > buffers_peak) say("buffers %d\n", buffers_peak = buffers_held);
 }
 
 static struct wl_listener resource_listener = {.notify = resource_made};
@@ -371,7 +376,7 @@ static void create_positioner(struct wl_client* c, struct wl_resource* r, uint32
 
 static void pong(struct wl_client* c, struct wl_resource* r, uint32_t serial) {
     (void)c, (void)r, (void)serial;
-    say("pong\n", 0, 0, 0);
+    say("pong\n");
 }
 
 static void shell_destroyed(struct wl_resource* r) {
