@@ -60,6 +60,9 @@ void Application::Initialize() {
 int Application::Run() {
     if (!mainForm_) return 0;
     mainForm_->Show();
+    // What the start decoded and laid out and then let go goes back to the system: the waiting
+    // program keeps only what it holds.
+    ::malloc_trim(0);
     posix::RunUntil([this] { return mainForm_ == nullptr || mainForm_->GetNative().Destroyed(); });
     return 0;
 }
