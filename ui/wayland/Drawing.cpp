@@ -1,6 +1,5 @@
 // The windows' drawing as the compositor's client: the raster over their shared memory.
 
-
 #include "base/Error.h"
 #include "ui/Form.h"
 #include "ui/linux/Colours.h"
