@@ -13,9 +13,11 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Iterator
 
+import numpy
 import pytest
 
 from builds import linux_only
+from design import DESIGN_TEXT_HEIGHT, MAIN_CLIENT, text_height
 from gnome import GnomeSession
 from kde import KdeSession
 from program import (SETTLE, NativeProgram, assert_one_error_box, assert_still, bmp_size,
@@ -42,6 +44,8 @@ DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
                                                                    right=(1920, 1080, 1.5))}
 # The portal's picture of a scaled output: GNOME offers no direct copy.
 DESKTOPS["gnome at 1.5"] = lambda w, h: GnomeSession(1920, 1080, scale=1.5)
+# A whole scale: mutter lays its outputs out in their own pixels then, and tells clients scale 2.
+DESKTOPS["gnome at 2"] = lambda w, h: GnomeSession(1920, 1080, scale=2)
 SCALED_SWAY = ("sway at 2", "sway at 1.5", "sway turned, at 2", "sway at 1.25 beside 1.5")
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
@@ -192,13 +196,21 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, f
 # -- the program as the compositor's own client ------------------------------------------------
 
 
-@on("gnome", "gnome at 1.5")
+def client_height_on(screen, background) -> int:
+    """The main window's client area on the screen, found as the black it is drawn on where the
+    desktop's picture is not: its height in the screen's pixels."""
+    black = (screen[..., :3] == 0).all(axis=2) & (screen[..., :3] != background[..., :3]).any(axis=2)
+    rows = numpy.flatnonzero(black.any(axis=1))
+    return int(rows[-1] - rows[0] + 1)
+
+
+@on("gnome", "gnome at 1.5", "gnome at 2")
 def test_gnome_takes_the_program_as_its_own_client_with_no_x_display(
         desktop, xwayland, installed, logs, folder, artifacts):
     """With no X display at all the program is a client of the shell itself, framed by libdecor
-    at the monitor's scale: F12 writes the desktop's own picture without the window, and the
-    window comes back, again and again. Keys come from a keyboard of mutter's own, which the
-    shell has before the program starts."""
+    and laid out at the monitor's scale, not a picture of scale 1 enlarged: F12 writes the
+    desktop's own picture without the window, and the window comes back, again and again. Keys
+    come from a keyboard of mutter's own, which the shell has before the program starts."""
     background = desktop.bare_screen()
     desktop.give(folder)
     exe, places = installed
@@ -210,6 +222,14 @@ def test_gnome_takes_the_program_as_its_own_client_with_no_x_display(
             return desktop.differing(desktop.screen(), background) > 0
 
         wait_until(window_shown, what="the program's window on the screen")
+        height = client_height_on(desktop.screen(), background)
+        text = text_height(height, MAIN_CLIENT[1])  # a height some layout has
+        if desktop.scale == 1:
+            assert text == DESIGN_TEXT_HEIGHT
+        else:
+            # Tahoma is taller than 13 × the scale at those sizes: a layout for the scale is
+            # taller than the design enlarged.
+            assert height > MAIN_CLIENT[1] * desktop.scale, (height, text)
         for shot in range(2):
             before = files(folder)
             keyboard.press("F12")

@@ -36,6 +36,8 @@ TEST(OutputScale, IsTheModeOverTheLayoutsSizeWhereTheCompositorTellsItElseTheWho
         {"turned back at 2", Output(2560, 1600, 2, 3, 800), 2.0},
         {"half a turn at 2", Output(2560, 1600, 2, 2, 1280), 2.0},
         {"no layout size told", Output(2560, 1600, 2, 0, 0), 2.0},
+        // A layout in the outputs' own pixels: the whole scale is the window's.
+        {"layout in the output's pixels at 2", Output(2560, 1600, 2, 0, 2560), 2.0},
         // What no output is: a layout larger than the mode, or one pixel for a whole screen.
         {"layout larger than the mode", Output(1280, 800, 1, 0, 2560), 1.0},
         {"one layout pixel", Output(1280, 800, 1, 0, 1), 8.0},

@@ -110,7 +110,9 @@ const zxdg_output_v1_listener Client::xdgOutputListener = {
 
 double OutputInfo::Scale() const noexcept {
     const int shown = TurnedSize(modeWidth, modeHeight, transform).width;
-    if (logicalWidth > 0 && shown > 0) {
+    // A layout as large as the mode is one in the outputs' own pixels (GNOME's unless its
+    // fractional scaling is on): there the whole scale is the one windows are shown at.
+    if (logicalWidth > 0 && shown > 0 && logicalWidth != shown) {
         return std::clamp(static_cast<double>(shown) / logicalWidth, 1.0,
                           static_cast<double>(kMaxScale));
     }
