@@ -59,8 +59,12 @@ class Probe:
         def check():
             found = condition(list(self.lines))
             if not found and self.proc.poll() is not None:
-                raise AssertionError(f"the probe ended with {self.proc.returncode} before "
-                                     f"{what}: {self.lines}")
+                # Ended: its last lines may still be on their way through the pipe.
+                self._reader.join()
+                found = condition(list(self.lines))
+                if not found:
+                    raise AssertionError(f"the probe ended with {self.proc.returncode} before "
+                                         f"{what}: {self.lines}")
             return found
 
         return wait_until(check, what=what)
