@@ -132,9 +132,12 @@ class KdeSession(WaylandDesktop):
         self.give(path)
 
     def _configure(self) -> None:
-        """What KWin reads at its start: the Xwayland scale (above), and the tests' keyboard's
-        desktop entry, which KWin looks up when that client binds its globals."""
+        """What KWin reads at its start: the Xwayland scale (above); no animations, so that a
+        window is whole in the first picture that shows it (as GNOME's settings here have it);
+        and the tests' keyboard's desktop entry, which KWin looks up when that client binds its
+        globals."""
         self._user_file(".config/kwinrc", f"[Xwayland]\nScale={self.scale}\n")
+        self._user_file(".config/kdeglobals", "[KDE]\nAnimationDurationFactor=0\n")
         self._user_file(".local/share/applications/snimar-tests-input.desktop",
                         INPUT_ENTRY.format(tool=self.folder / INPUT_TOOL))
 
