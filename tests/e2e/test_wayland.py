@@ -202,10 +202,10 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, f
 def test_the_desktop_takes_the_program_as_its_own_client_with_no_x_display(
         desktop, xwayland, installed, logs, folder, artifacts, tool):
     """With no X display at all the program is a client of the compositor itself, at the
-    monitor's scale (framed by libdecor on GNOME, by KWin on KDE): F12 writes the desktop's own
-    picture without the window, and the window comes back, again and again. Keys come from a
-    keyboard of the desktop's own (mutter's remote desktop, KWin's fake input), which the seat
-    has before the program starts."""
+    monitor's scale (framed by libdecor on GNOME; KWin would frame it itself, but the session
+    has no decoration theme): F12 writes the desktop's own picture without the window, and the
+    window comes back, again and again. Keys come from a keyboard of the desktop's own (mutter's
+    remote desktop, KWin's fake input), which the seat has before the program starts."""
     background = desktop.bare_screen()
     with desktop.keyboard(tool("SNIMAR_WAYLAND_INPUT")) as keyboard, \
             own_client(desktop, xwayland, installed, logs, folder) as program:
