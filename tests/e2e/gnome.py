@@ -223,10 +223,11 @@ class GnomeSession(WaylandDesktop):
             keyboard.press(*keys)
 
     @contextlib.contextmanager
-    def keyboard(self) -> Iterator["RemoteKeyboard"]:
-        """A keyboard of mutter's remote desktop for as long as the block lasts. Mutter makes its
-        device at the first key, and a Wayland client hears only of keyboards the seat has when
-        keys come: so the device is made at once (a Shift), before the program starts."""
+    def keyboard(self, input_tool: Optional[Path] = None) -> Iterator["RemoteKeyboard"]:
+        """A keyboard of mutter's remote desktop for as long as the block lasts (mutter's own: no
+        input tool). Mutter makes its device at the first key, and a Wayland client hears only of
+        keyboards the seat has when keys come: so the device is made at once (a Shift), before
+        the program starts."""
         bus = self.bus
         path = bus.get_object(REMOTE_DESKTOP, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
             dbus_interface=REMOTE_DESKTOP)

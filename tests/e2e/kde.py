@@ -12,12 +12,15 @@ Run as a script by that user, it is also the session's own helpers:
 
 from __future__ import annotations
 
+import contextlib
+import math
 import os
 import pwd
 import shutil
 import subprocess
 import sys
 from pathlib import Path
+from typing import Iterator
 
 import numpy
 
@@ -31,8 +34,19 @@ KWIN_SCREENSHOT = "org.kde.KWin.ScreenShot2"
 PLASMA_QML = TOP / "build/deps/plasma-workspace-qml"
 # KWin draws the pointer into every picture of the screen: nothing in the tests moves it from
 # where it starts, the output's centre, and its arrow, with its shadow, stays inside this many
-# pixels from there (the default cursor size is 24).
+# pixels from there at scale 1 (the default cursor size is 24).
 CURSOR_REACH = 48
+# KWin offers its fake input device only to clients whose desktop entry asks for it, as Plasma's
+# own remote-input tools ask; the tests' keyboard (``keyboard``) is such a client, run from here
+# in the session's folder.
+INPUT_TOOL = "bin/input"
+INPUT_ENTRY = """[Desktop Entry]
+Type=Application
+Name=The tests' keyboard
+NoDisplay=true
+Exec={tool}
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+"""
 
 # The first program KWin starts writes where the session's clients find it; the rename makes the
 # file whole when it appears. KWin takes the program's path alone, no arguments.
@@ -42,14 +56,42 @@ printf 'WAYLAND_DISPLAY=%s\\nDISPLAY=%s\\nXAUTHORITY=%s\\n' "$WAYLAND_DISPLAY" "
 """
 
 
+class InputTool:
+    """The tests' input tool (tools/WaylandInput.c), one device of KWin's for as long as it
+    runs: it answers each command once KWin has handled it."""
+
+    def __init__(self, proc: subprocess.Popen):
+        self.proc = proc
+
+    def command(self, line: str) -> None:
+        self.proc.stdin.write(f"{line}\n".encode())
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().decode().strip()
+        if answer != "ok":
+            raise RuntimeError(f"the input tool answered {line!r} with {answer!r}")
+
+    def press(self, *keys: str) -> None:
+        for key in keys:
+            self.command(f"key {key} 1")
+            self.command(f"key {key} 0")
+
+
 class KdeSession(WaylandDesktop):
     """KWin, its Xwayland and the portals. The user's HOME is the session's own, with
-    ~/Pictures, where the KDE portal writes its pictures."""
+    ~/Pictures, where the KDE portal writes its pictures. ``width`` and ``height`` are the
+    output's mode; with a ``scale`` (1.5), KWin shows it at that scale, its logical size the mode
+    divided by it, and offers its clients the fractional scale. Xwayland is then told to scale
+    nothing, as Plasma's "scaled by the applications themselves": X clients see the output in its
+    own pixels, and the desktop's picture is shown pixel for pixel."""
 
     NAME = "kde"
     CURRENT_DESKTOP = "KDE"
 
-    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30):
+    def __init__(self, width: int = 1280, height: int = 800, timeout: float = 30,
+                 scale: float = 1):
+        if not (width / scale).is_integer() or not (height / scale).is_integer():
+            raise ValueError(f"{width} x {height} at {scale} has no whole logical size")
+        self.scale = scale
         self.xauthority = ""
         super().__init__(width, height, timeout)
 
@@ -65,6 +107,7 @@ class KdeSession(WaylandDesktop):
             raise RuntimeError(f"{PLASMA_QML} is missing: run scripts/install-deps test")
         self.pictures.mkdir()
         self.give(self.pictures)
+        self._configure()
         self._start_kwin()
         self._show_desktop()
         # The back end, started here rather than by the bus, gets the session's display and the
@@ -79,6 +122,25 @@ class KdeSession(WaylandDesktop):
                              "QT_QPA_PLATFORM": "wayland"})
         self.start_portal()
 
+    def _user_file(self, relative: str, text: str) -> None:
+        """A file of the user's under HOME, with the folders it is in."""
+        path = self.home / relative
+        for folder in reversed(path.relative_to(self.home).parents[:-1]):
+            (self.home / folder).mkdir(exist_ok=True)
+            self.give(self.home / folder)
+        self._readable(path, text)
+        self.give(path)
+
+    def _configure(self) -> None:
+        """What KWin reads at its start: the Xwayland scale (above); no animations, so that a
+        window is whole in the first picture that shows it (as GNOME's settings here have it);
+        and the tests' keyboard's desktop entry, which KWin looks up when that client binds its
+        globals."""
+        self._user_file(".config/kwinrc", f"[Xwayland]\nScale={self.scale}\n")
+        self._user_file(".config/kdeglobals", "[KDE]\nAnimationDurationFactor=0\n")
+        self._user_file(".local/share/applications/snimar-tests-input.desktop",
+                        INPUT_ENTRY.format(tool=self.folder / INPUT_TOOL))
+
     def _start_kwin(self) -> None:
         found = self.runtime / "kwin.env"
         script = self.folder / "found.sh"
@@ -92,9 +154,10 @@ class KdeSession(WaylandDesktop):
         env = {**self._base_env(), "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                # screen() asks KWin itself for the picture, which only the portal may otherwise.
                "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
-        self._spawn("kwin", [str(kwin), "--virtual", "--width", str(self.width), "--height",
-                             str(self.height), "--xwayland", "--no-lockscreen",
-                             "--no-kactivities", str(script)], env)
+        self._spawn("kwin", [str(kwin), "--virtual", "--width", str(int(self.width / self.scale)),
+                             "--height", str(int(self.height / self.scale)), "--scale",
+                             str(self.scale), "--xwayland", "--no-lockscreen", "--no-kactivities",
+                             str(script)], env)
         self._until("kwin", found.exists, "KWin to start")
         values = dict(line.split("=", 1) for line in found.read_text().splitlines())
         self.wayland_display, self.display = values["WAYLAND_DISPLAY"], values["DISPLAY"]
@@ -115,6 +178,34 @@ class KdeSession(WaylandDesktop):
                                f"{self.log('desktop')}")
         self._until("desktop", self._bare, "the desktop picture on the screen")
 
+    @contextlib.contextmanager
+    def keyboard(self, input_tool: Path) -> Iterator[InputTool]:
+        """A keyboard of KWin's fake input, made by the tests' input tool, for as long as the
+        block lasts. KWin's seat offers its clients a keyboard from the start, whatever devices
+        feed it: the program may start before or after."""
+        installed = self.folder / INPUT_TOOL
+        if not installed.exists():
+            installed.parent.mkdir(exist_ok=True)
+            installed.parent.chmod(0o755)
+            shutil.copy2(input_tool, installed)
+            installed.chmod(0o755)
+        proc = subprocess.Popen([str(installed)], env=self.env, cwd=self.home,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, **self.as_user())
+        from xdisplay import stop_process
+        try:
+            ready = proc.stdout.readline().decode().strip()
+            if ready != "ready":
+                stop_process(proc)
+                raise RuntimeError(f"the input tool did not start ({ready!r}): "
+                                   f"{proc.stderr.read().decode()}")
+            yield InputTool(proc)
+        finally:
+            proc.stdin.close()  # its end of input: it ends by itself
+            stop_process(proc)
+            proc.stdout.close()
+            proc.stderr.close()
+
     # -- looking at it ----------------------------------------------------------------------
 
     def screen(self) -> numpy.ndarray:
@@ -130,9 +221,8 @@ class KdeSession(WaylandDesktop):
     def differing(self, picture: numpy.ndarray, screen: numpy.ndarray) -> int:
         """Pixels that differ, but for the square around the pointer, where KWin draws it."""
         changed = (picture[..., :3] != screen[..., :3]).any(axis=2)
-        x, y = self.width // 2, self.height // 2
-        changed[max(y - CURSOR_REACH, 0):y + CURSOR_REACH,
-                max(x - CURSOR_REACH, 0):x + CURSOR_REACH] = False
+        x, y, reach = self.width // 2, self.height // 2, math.ceil(CURSOR_REACH * self.scale)
+        changed[max(y - reach, 0):y + reach, max(x - reach, 0):x + reach] = False
         return int(numpy.count_nonzero(changed))
 
     def portal_pictures(self) -> set[Path]:

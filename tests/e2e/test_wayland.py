@@ -2,11 +2,12 @@
 picture from the compositor where it offers its own copy (sway: wlr-screencopy), else from the
 desktop portal. The module runs its own headless sessions, one desktop after the other: sway
 (wayland.py; once more with a second output, and with scaled and turned outputs), GNOME Shell
-(gnome.py; once more at 1.5) and KWin (kde.py), each with its Xwayland, the portal and its back
-ends; the program runs as the session's user on the desktop's Xwayland display. On a scaled
-output X sees the logical size, and the shot still has the output's own pixels. What every
-desktop does the same is one test for all of them; GNOME's question to the user and KDE's missing
-picture folder have their own."""
+(gnome.py; once more at 1.5) and KWin (kde.py; once more at 1.5), each with its Xwayland, the
+portal and its back ends; the program runs as the session's user on the desktop's Xwayland
+display, or in the tests of the compositor's own client with no X display at all. On a scaled
+output X sees the logical size (on KWin, told to scale nothing, the output's own pixels), and the
+shot still has the output's own pixels. What every desktop does the same is one test for all of
+them; GNOME's question to the user and KDE's missing picture folder have their own."""
 
 from __future__ import annotations
 
@@ -46,6 +47,8 @@ DESKTOPS = {"sway": WaylandSession, "gnome": GnomeSession, "kde": KdeSession,
 DESKTOPS["gnome at 1.5"] = lambda w, h: GnomeSession(1920, 1080, scale=1.5)
 # A whole scale: mutter lays its outputs out in their own pixels then, and tells clients scale 2.
 DESKTOPS["gnome at 2"] = lambda w, h: GnomeSession(1920, 1080, scale=2)
+# KWin tells its clients the fractional scale itself; X clients see the output's own pixels.
+DESKTOPS["kde at 1.5"] = lambda w, h: KdeSession(1920, 1200, scale=1.5)
 SCALED_SWAY = ("sway at 2", "sway at 1.5", "sway turned, at 2", "sway at 1.25 beside 1.5")
 REFUSED = "Снимок экрана не сделан: рабочий стол отказал в снимке экрана."
 UNANSWERED = "Снимок экрана не сделан: рабочий стол не ответил на запрос снимка за 30 с."
@@ -151,7 +154,8 @@ def test_a_key_held_down_reaches_the_x_clients_once(xwayland):
     assert xwayland.presses_while_held("F12", SETTLE) == 1
 
 
-@on("sway", "gnome", "kde", "gnome at 1.5")  # with two outputs the portal pictures both
+# Not with two outputs: the portal pictures both.
+@on("sway", "gnome", "kde", "gnome at 1.5", "kde at 1.5")
 def test_the_session_portal_answers_with_the_screen(desktop, artifacts):
     """The session itself: what the program relies on, without the program."""
     screen = desktop.bare_screen()
@@ -199,30 +203,25 @@ def test_without_the_portal_f12_shows_one_error_box(desktop, start_in_session, f
 def client_height_on(screen, background) -> int:
     """The main window's client area on the screen, found as the black it is drawn on where the
     desktop's picture is not: its height in the screen's pixels."""
-    black = (screen[..., :3] == 0).all(axis=2) & (screen[..., :3] != background[..., :3]).any(axis=2)
+    black = (screen[..., :3] == 0).all(axis=2) & \
+        (screen[..., :3] != background[..., :3]).any(axis=2)
     rows = numpy.flatnonzero(black.any(axis=1))
     return int(rows[-1] - rows[0] + 1)
 
 
-@on("gnome", "gnome at 1.5", "gnome at 2")
-def test_gnome_takes_the_program_as_its_own_client_with_no_x_display(
-        desktop, xwayland, installed, logs, folder, artifacts):
-    """With no X display at all the program is a client of the shell itself, framed by libdecor
-    and laid out at the monitor's scale, not a picture of scale 1 enlarged: F12 writes the
-    desktop's own picture without the window, and the window comes back, again and again. Keys
-    come from a keyboard of mutter's own, which the shell has before the program starts."""
+@on("gnome", "gnome at 1.5", "gnome at 2", "kde", "kde at 1.5")
+def test_the_desktop_takes_the_program_as_its_own_client_with_no_x_display(
+        desktop, xwayland, installed, logs, folder, artifacts, tool):
+    """With no X display at all the program is a client of the compositor itself, laid out at
+    the monitor's scale, not a picture of scale 1 enlarged (framed by libdecor on GNOME; KWin
+    would frame it itself, but the session has no decoration theme): F12 writes the desktop's
+    own picture without the window, and the window comes back, again and again. Keys come from
+    a keyboard of the desktop's own (mutter's remote desktop, KWin's fake input), which the seat
+    has before the program starts."""
     background = desktop.bare_screen()
-    desktop.give(folder)
-    exe, places = installed
-    env = {**desktop.env, "DISPLAY": ""}  # nothing to fall back to: Wayland or nothing
-    with desktop.keyboard() as keyboard, \
-            NativeProgram(exe, xwayland, folder, logs, places, locale=LOCALE, env=env,
-                          popen=desktop.as_user()) as program:
-        def window_shown():
-            return desktop.differing(desktop.screen(), background) > 0
-
-        wait_until(window_shown, what="the program's window on the screen")
-        height = client_height_on(desktop.screen(), background)
+    with desktop.keyboard(tool("SNIMAR_WAYLAND_INPUT")) as keyboard, \
+            own_client(desktop, xwayland, installed, logs, folder) as program:
+        height = client_height_on(screen_with_window(desktop, background), background)
         text = text_height(height, MAIN_CLIENT[1])  # a height some layout has
         if desktop.scale == 1:
             assert text == DESIGN_TEXT_HEIGHT
@@ -236,9 +235,73 @@ def test_gnome_takes_the_program_as_its_own_client_with_no_x_display(
             (path,) = wait_for_new_files(folder, before)
             wait_for_file(path, size=bmp_size(*desktop.pixels, 32))
             assert_shot_is_the_screen(desktop, rgb(path), background, artifacts)
-            wait_until(window_shown, what="the window back after the shot")
+            screen_with_window(desktop, background, "the window back after the shot")
         assert program.error_texts() == []
         assert program.running()
+
+
+def screen_with_window(desktop, background, what="the program's window on the screen"):
+    """The desktop's picture once something is shown over ``background``."""
+    def shown():
+        screen = desktop.screen()
+        return (screen,) if desktop.differing(screen, background) else None
+
+    (screen,) = wait_until(shown, what=what)
+    return screen
+
+
+def own_client(desktop, xwayland, installed, logs, folder) -> NativeProgram:
+    """The program started as the compositor's own client: nothing to fall back to."""
+    desktop.give(folder)
+    exe, places = installed
+    return NativeProgram(exe, xwayland, folder, logs, places, locale=LOCALE,
+                         env={**desktop.env, "DISPLAY": ""}, popen=desktop.as_user())
+
+
+@pytest.fixture
+def xft_dpi(xwayland):
+    """Sets Xft.dpi on the desktop's Xwayland for the test; the resources come back after."""
+    original = xwayland.resources()
+    yield xwayland.set_xft_dpi
+    xwayland.set_resources(original)
+
+
+@on("kde", "kde at 1.5")
+def test_kwin_shows_the_window_as_the_program_draws_it_at_the_scale(
+        desktop, xwayland, installed, logs, folder, start_in_session, xft_dpi, artifacts):
+    """KWin tells its own client the fractional scale, and the window is laid out for it and
+    shown crisp: pixel for pixel, in the same place, what the X build draws for the same dpi on
+    KWin's Xwayland, which (told to scale nothing) shows X windows in the output's own pixels.
+    A window drawn at 1 and enlarged by KWin would be blurred and differ all over; a layout for
+    another scale would differ in size."""
+    background = desktop.bare_screen()
+    with own_client(desktop, xwayland, installed, logs, folder) as program:
+        native = screen_with_window(desktop, background)
+        assert program.error_texts() == []
+    # The window is black where it draws nothing, which the background is nowhere near it.
+    rows, columns = numpy.nonzero((native != background).any(axis=2))
+    x, y = int(columns.min()), int(rows.min())
+    box = (x, y, int(columns.max()) + 1 - x, int(rows.max()) + 1 - y)
+    assert box[2] >= MAIN_CLIENT[0] * desktop.scale and \
+        box[3] >= MAIN_CLIENT[1] * desktop.scale, box
+
+    desktop.bare_screen()
+    xft_dpi(round(96 * desktop.scale))
+    _, window = start_in_session()
+    g = window.geometry()
+    assert (g.x, g.y, g.width, g.height) == box, "the X build's window has another size or place"
+
+    def drawn_alike():
+        screen = desktop.screen()
+        return (screen,) if desktop.differing(screen, native) == 0 else None
+
+    try:
+        wait_until(drawn_alike, 10, "the X build's window drawn as the Wayland client's")
+    except AssertionError:
+        name = f"test_wayland/{type(desktop).__name__}-{desktop.scale}"
+        save_png(native, artifacts / f"{name}-wayland-client.png")
+        save_png(desktop.screen(), artifacts / f"{name}-x-client.png")
+        raise
 
 
 # -- sway: the compositor's own copy ---------------------------------------------------------

@@ -101,6 +101,12 @@ class WaylandDesktop:
         """The files the portal has written its pictures to and nobody removed."""
         raise NotImplementedError
 
+    def keyboard(self, input_tool: Path):
+        """A context: a keyboard of the desktop's own, whose ``press(*keys)`` presses and releases
+        keys as the compositor's own device would, for the block; ``input_tool`` is the tests'
+        Wayland input tool (tools/WaylandInput.c), for a desktop whose device is a client's."""
+        raise NotImplementedError
+
     def bare_screen(self) -> numpy.ndarray:
         """``screen`` once it shows the background alone, as at the start: a window just closed
         can stay on the screen for a frame or more."""
