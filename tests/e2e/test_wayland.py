@@ -11,6 +11,7 @@ them; GNOME's question to the user and KDE's missing picture folder have their o
 
 from __future__ import annotations
 
+import math
 from pathlib import Path
 from typing import Iterator
 
@@ -289,11 +290,22 @@ def test_kwin_shows_the_window_as_the_program_draws_it_at_the_scale(
     xft_dpi(round(96 * desktop.scale))
     _, window = start_in_session()
     g = window.geometry()
-    assert (g.x, g.y, g.width, g.height) == box, "the X build's window has another size or place"
+    # Through a viewport the window's sides are whole units of the surface, each whole pixels at
+    # the scale: up to a pixel or two more than the client area, on the right and at the bottom,
+    # drawn in its black.
+    spare = math.ceil(desktop.scale) - 1
+    assert (g.x, g.y) == box[:2], "the X build's window lies elsewhere"
+    assert 0 <= box[2] - g.width <= spare and 0 <= box[3] - g.height <= spare, (box, g)
+    strip = numpy.concatenate([native[y:y + box[3], x + g.width:x + box[2]].reshape(-1, 3),
+                               native[y + g.height:y + box[3], x:x + box[2]].reshape(-1, 3)])
+    assert (strip == 0).all(), "the window's spare pixels are not its black"
+    inside = (slice(g.y, g.y + g.height), slice(g.x, g.x + g.width))
 
     def drawn_alike():
         screen = desktop.screen()
-        return (screen,) if desktop.differing(screen, native) == 0 else None
+        expected = screen.copy()  # the X window's box alone is compared
+        expected[inside] = native[inside]
+        return (screen,) if desktop.differing(screen, expected) == 0 else None
 
     try:
         wait_until(drawn_alike, 10, "the X build's window drawn as the Wayland client's")

@@ -3,6 +3,7 @@
 #include <libdecor.h>
 
 #include "base/Error.h"
+#include "ui/wayland/ViewportSize.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -153,8 +154,9 @@ libdecor_frame_interface DecoratedToplevel::kFrameInterface = {
             self.window_.Configured(width, height, (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0);
             // The configuration lives only during this call: answered now, with the size the
             // window will have.
-            self.Committing(self.window_.Logical(self.window_.Width()),
-                            self.window_.Logical(self.window_.Height()));
+            const double scale = self.window_.Scale();
+            self.Committing(SideAtScale(self.window_.Width(), scale).units,
+                            SideAtScale(self.window_.Height(), scale).units);
         },
     .close = [](libdecor_frame*,
                 void* data) { static_cast<DecoratedToplevel*>(data)->window_.CloseAsked(); },

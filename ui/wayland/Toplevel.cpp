@@ -8,6 +8,7 @@
 #include "fractional-scale-v1-client.h"
 #include "ui/wayland/OutputChoice.h"
 #include "ui/wayland/ShellRoles.h"
+#include "ui/wayland/ViewportSize.h"
 #include "ui/wayland/WindowBuffer.h"
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
@@ -224,10 +225,17 @@ void Toplevel::Invalidate() noexcept {
 
 void Toplevel::Paint() {
     if (!surface_ || !configured_) return;
-    // Under a whole buffer scale the buffer's sides are multiples of it, as the protocol asks:
-    // the rest of the last row and column is the client area's too.
-    const int width = (width_ + bufferScale_ - 1) / bufferScale_ * bufferScale_;
-    const int height = (height_ + bufferScale_ - 1) / bufferScale_ * bufferScale_;
+    // Under a whole buffer scale the buffer's sides are multiples of it, as the protocol asks;
+    // through a viewport, whole units at the scale. The rest of the last rows and columns is the
+    // client area's too.
+    const ViewportSide across = viewport_
+                                    ? SideAtScale(width_, scale_)
+                                    : ViewportSide{(width_ + bufferScale_ - 1) / bufferScale_, 0};
+    const ViewportSide down = viewport_
+                                  ? SideAtScale(height_, scale_)
+                                  : ViewportSide{(height_ + bufferScale_ - 1) / bufferScale_, 0};
+    const int width = viewport_ ? across.pixels : across.units * bufferScale_;
+    const int height = viewport_ ? down.pixels : down.units * bufferScale_;
     std::erase_if(buffers_, [&](const auto& b) { return !b->busy() && !b->Fits(width, height); });
     WindowBuffer* free = nullptr;
     for (const auto& buffer : buffers_) {
@@ -249,10 +257,8 @@ void Toplevel::Paint() {
     const raster::Target target = free->Target();
     if (events_.paint) events_.paint(target);
     free->Attach(surface_);
-    const int logicalWidth = viewport_ ? Logical(width) : width / bufferScale_;
-    const int logicalHeight = viewport_ ? Logical(height) : height / bufferScale_;
-    if (viewport_) wp_viewport_set_destination(viewport_, logicalWidth, logicalHeight);
-    role_->Committing(logicalWidth, logicalHeight);
+    if (viewport_) wp_viewport_set_destination(viewport_, across.units, down.units);
+    role_->Committing(across.units, down.units);
     wl_surface_damage_buffer(surface_, 0, 0, width, height);
     wl_surface_commit(surface_);
 }
