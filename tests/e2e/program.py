@@ -511,10 +511,14 @@ def wait_scaled_about(about: Window, h: int) -> Geometry:
     from design import ABOUT_CLIENT, DESIGN_TEXT_HEIGHT, mul_div
     width, height = (mul_div(side, h, DESIGN_TEXT_HEIGHT) for side in ABOUT_CLIENT)
     screen = about.display.height
+    # sway sizes a window in whole units of the layout, each of ``scale`` output pixels: a side
+    # the program's pixels give that is no whole number of them (649 at 1.5, 835 at 2) shows a
+    # pixel shorter or longer. sway shrinks no window to the screen.
+    slack = 1 if DESKTOP == SWAY else 0
 
     def scaled(g: Geometry) -> bool:
         bottom = about.frame()[3]
-        return g.width >= width and (g.height == height or (g.height < height and
-                                                            bottom == screen))
+        return g.width >= width - slack and (abs(g.height - height) <= slack or
+                                             (g.height < height and bottom == screen))
 
     return about.wait_geometry(scaled)
