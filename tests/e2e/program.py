@@ -511,9 +511,10 @@ def wait_scaled_about(about: Window, h: int) -> Geometry:
     from design import ABOUT_CLIENT, DESIGN_TEXT_HEIGHT, mul_div
     width, height = (mul_div(side, h, DESIGN_TEXT_HEIGHT) for side in ABOUT_CLIENT)
     screen = about.display.height
-    # sway sizes a window in whole units of the layout, each of ``scale`` output pixels: a side
-    # the program's pixels give that is no whole number of them (649 at 1.5, 835 at 2) shows a
-    # pixel shorter or longer. sway shrinks no window to the screen.
+    # A Wayland window is a whole number of the compositor's units, each of ``scale`` output
+    # pixels: a side of the layout that is none (649 at 1.5, 835 at 2) is given a whole number of
+    # them, a pixel shorter or longer (the program makes the About 432 units high at 1.5, 648
+    # pixels; 418 at 2, 836). sway shrinks no window to the screen.
     slack = 1 if DESKTOP == SWAY else 0
 
     def scaled(g: Geometry) -> bool:
