@@ -29,3 +29,8 @@ windows_only = pytest.mark.skipif(BUILD != WINDOWS, reason="the Windows build un
 linux_only = pytest.mark.skipif(BUILD != LINUX, reason="the native Linux build only")
 # What only an X display has (a server of another depth, X properties).
 x11_only = pytest.mark.skipif(DESKTOP != X11, reason="on an X display only")
+
+
+def not_on_sway(why: str):
+    """For a module or a test that cannot apply to a Wayland program on sway, and why."""
+    return pytest.mark.skipif(DESKTOP == SWAY, reason=f"not on sway: {why}")

@@ -267,10 +267,14 @@ def no_windows_left(display: Display) -> None:
 
 class UrlRecorder:
     """An ``xdg-open`` stand-in first on the program's PATH: Wine, and the native build, hand
-    addresses to it, and it only writes each call's arguments as a line."""
+    addresses to it, and it only writes each call's arguments as a line. ``give`` makes its
+    record the program's (``Screen.give``: a program of another user, as on sway, writes it)."""
 
-    def __init__(self, folder: Path):
+    def __init__(self, folder: Path, give):
+        folder.chmod(0o755)
         self.log = folder / "opened.txt"
+        self.log.touch()
+        give(self.log)
         script = folder / "xdg-open"
         script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.log}"\n')
         script.chmod(script.stat().st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
@@ -284,7 +288,7 @@ class UrlRecorder:
 
 
 @pytest.fixture
-def urls() -> Iterator[UrlRecorder]:
+def urls(display: Screen) -> Iterator[UrlRecorder]:
     with tempfile.TemporaryDirectory(prefix="snimar-bin-") as folder:
-        yield UrlRecorder(Path(folder))
+        yield UrlRecorder(Path(folder), display.give)
 

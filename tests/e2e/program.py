@@ -18,7 +18,7 @@ import numpy
 import psutil
 from PIL import Image
 
-from builds import BUILD, WINDOWS
+from builds import BUILD, DESKTOP, SWAY, WINDOWS
 from locales import ensure_locale
 from wineprefix import SYSTEM_PROCESSES, WinePrefix, environ_of, program_name
 from xdisplay import (DEFAULT_TIMEOUT, Display, Geometry, Screen, Window, stop_process,
@@ -270,9 +270,18 @@ def press_for_error_box(program: Program, window: Window, geometry: Geometry,
 
 def assert_one_error_box(program: Program, window: Window, box: Window) -> None:
     """After a while the box is still the program's only one: a dialog, transient for the main
-    window."""
+    window. sway tells neither of a Wayland window (the parent and the modality stay between the
+    program and the compositor): there the box is a Wayland window of the program's own, of the
+    main window's application, that holds the focus."""
     time.sleep(SETTLE)
     assert error_boxes(program, window) == [box]
+    if DESKTOP == SWAY:
+        container, main = box.container(), window.container()
+        assert container is not None and main is not None
+        assert container["shell"] == "xdg_shell", container
+        assert (container["pid"], container["app_id"]) == (program.proc.pid, main["app_id"])
+        assert box.has_focus()
+        return
     assert "_NET_WM_WINDOW_TYPE_DIALOG" in box.types()
     assert box.transient_for() == window.wid
 
@@ -502,10 +511,15 @@ def wait_scaled_about(about: Window, h: int) -> Geometry:
     from design import ABOUT_CLIENT, DESIGN_TEXT_HEIGHT, mul_div
     width, height = (mul_div(side, h, DESIGN_TEXT_HEIGHT) for side in ABOUT_CLIENT)
     screen = about.display.height
+    # A Wayland window is a whole number of the compositor's units, each of ``scale`` output
+    # pixels: a side of the layout that is none (649 at 1.5, 835 at 2) is given a whole number of
+    # them, a pixel shorter or longer (the program makes the About 432 units high at 1.5, 648
+    # pixels; 418 at 2, 836). sway shrinks no window to the screen.
+    slack = 1 if DESKTOP == SWAY else 0
 
     def scaled(g: Geometry) -> bool:
         bottom = about.frame()[3]
-        return g.width >= width and (g.height == height or (g.height < height and
-                                                            bottom == screen))
+        return g.width >= width - slack and (abs(g.height - height) <= slack or
+                                             (g.height < height and bottom == screen))
 
     return about.wait_geometry(scaled)

@@ -17,7 +17,10 @@ the next one mapped by the same process, with the same title and size.
 sway centres a floating window at half a pixel where the space left is odd (a window 345 wide on
 an output 1280 wide lies at x = 465.5): its IPC and its picture put it at 465, the pointer at
 465.5, so a click at the window's first column would miss it. Each floating container is moved to
-the whole place its IPC says once it is seen: nothing changes on the screen, and clicks land.
+the whole place its IPC says once it is seen: nothing changes on the screen, and clicks land. At a
+scale that is not whole, a whole place of the layout may still lie between two output pixels (an
+odd x at 1.5), where sway draws the window blended into both: the client area goes to the nearest
+place that is a whole output pixel too (an even x at 1.5), as ``SwayWindow.move`` puts it.
 """
 
 from __future__ import annotations
@@ -153,7 +156,8 @@ class SwayDisplay(Screen):
         found: dict[int, dict] = {}
 
         def walk(node: dict) -> None:
-            if node.get("pid") is not None and node.get("type") in ("con", "floating_con"):
+            if node.get("pid") is not None and node.get("type") in ("con", "floating_con") \
+                    and self._settled(node):
                 found[node["id"]] = node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 walk(child)
@@ -172,14 +176,40 @@ class SwayDisplay(Screen):
         for window in self._windows:
             if window.wid in found:
                 window._seen(found[window.wid])
+        output = None
         for wid, node in found.items():
             if wid not in self._pinned and node["type"] == "floating_con":
                 self._pinned.add(wid)
-                rect, title = node["rect"], node["deco_rect"]["height"]
+                output = output or self._output()
+                box = SwayWindow.client_box(node)
                 with contextlib.suppress(RuntimeError):  # gone meanwhile
-                    self._command(f"[con_id={wid}] move absolute position "
-                                  f"{rect['x']} {rect['y'] - title}")
+                    self._place(wid, node, output, box["x"], box["y"])
         return dict(sorted(found.items()))
+
+    def _place(self, wid: int, node: dict, output: dict, x: float, y: float) -> None:
+        """Moves a floating container's client area to the place of the layout nearest
+        (x, y) that is a whole pixel of the output: at a scale that is not whole, the
+        compositor draws a window between two pixels blended into both (the module's note)."""
+        scale, origin = float(output["scale"]), output["rect"]
+        step = next(k for k in range(1, 101) if (k * scale).is_integer())
+
+        def whole(at: float, start: int) -> int:
+            return start + round((at - start) / step) * step
+
+        inner, title = node["window_rect"], node["deco_rect"]["height"]
+        self._command(f"[con_id={wid}] move absolute position "
+                      f"{whole(x, origin['x']) - inner['x']} "
+                      f"{whole(y, origin['y']) - inner['y'] - title}")
+
+    @staticmethod
+    def _settled(node: dict) -> bool:
+        """Whether sway has drawn a newly mapped window as its IPC describes it. Until then
+        it tells the frame drawn so far (no title bar yet) with the client area of the frame
+        to come: a box a title bar higher than its client area and borders (a floating
+        window 345 × 160 told at 187 high, its client area at the box's top), 25 pixels above
+        where the window is drawn. Once drawn, the border below is as thick as at the sides."""
+        rect, inner = node["rect"], node["window_rect"]
+        return rect["height"] - inner["y"] - inner["height"] == inner["x"]
 
     def _view(self, wid: int) -> Optional[dict]:
         return self._views().get(wid)
@@ -386,6 +416,11 @@ class SwayWindow(TopLevel):
     def _node(self) -> Optional[dict]:
         return self.display._view(self.wid)
 
+    def container(self) -> Optional[dict]:
+        """sway's description of the window's container (``get_tree``: its shell, app_id, pid,
+        floating state); None while it is not mapped."""
+        return self._node()
+
     @property
     def title(self) -> Optional[str]:
         """As sway showed it at the last look at the windows."""
@@ -426,6 +461,11 @@ class SwayWindow(TopLevel):
         left, top, width, height = self.display._to_pixels(box, output)
         return left, top, left + width, top + height
 
+    def iconic(self) -> bool:
+        """Never: sway has no minimised state (it ignores a client's set_minimized); a window
+        is shown or not mapped."""
+        return False
+
     def has_focus(self) -> bool:
         node = self._node()
         return bool(node and node.get("focused"))
@@ -446,9 +486,5 @@ class SwayWindow(TopLevel):
             raise WaitTimeout(f"{self} is gone")
         node, rect, output = boxes
         scale, origin = float(output["scale"]), output["rect"]
-        # sway places the frame's corner, its title bar included.
-        inner, title = node["window_rect"], node["deco_rect"]["height"]
-        self.display._command(
-            f"[con_id={self.wid}] move absolute position "
-            f"{round(origin['x'] + x / scale - inner['x'])} "
-            f"{round(origin['y'] + y / scale - inner['y'] - title)}")
+        self.display._place(self.wid, node, output, origin["x"] + x / scale,
+                            origin["y"] + y / scale)

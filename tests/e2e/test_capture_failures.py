@@ -35,11 +35,13 @@ def quiet(*cmd: str) -> bool:
                           stderr=subprocess.DEVNULL, timeout=60).returncode == 0
 
 
-def unwritable_folder(stack_cleanups, inner: str = ""):
+def unwritable_folder(stack_cleanups, display, inner: str = ""):
     """An empty folder nobody, root included, can create files in; with its cure. With ``inner``
     (a relative path) it is that folder below a fresh one. Short paths otherwise: Wine's trace of
     a message box keeps only the first 300 or so characters. /tmp comes last, as it may be a tmpfs
-    or an overlay, where chattr does not work."""
+    or an overlay, where chattr does not work. The folder is the program's before it is made
+    immutable (a program of another user, as on sway: ``Screen.give``), and the folders above it
+    let that user in, so that the cure leaves a folder the program writes in."""
     parents = ["/var/tmp"]
     if os.environ.get("SNIMAR_ARTIFACTS"):
         parents.append(str(Path(os.environ["SNIMAR_ARTIFACTS"]).parent))  # the build folder
@@ -49,6 +51,9 @@ def unwritable_folder(stack_cleanups, inner: str = ""):
         stack_cleanups.append(lambda top=top: shutil.rmtree(top))
         folder = top / inner
         folder.mkdir(parents=True, exist_ok=True)
+        for above in folder.relative_to(top).parents:
+            (top / above).chmod(0o755)
+        display.give(folder)
         if quiet("chattr", "+i", str(folder)):
             stack_cleanups.append(lambda folder=folder: quiet("chattr", "-i", str(folder)))
             try:
@@ -59,7 +64,7 @@ def unwritable_folder(stack_cleanups, inner: str = ""):
     pytest.skip(f"chattr +i works in none of {parents}")
 
 
-def full_tmpfs(stack_cleanups):
+def full_tmpfs(stack_cleanups, display):
     """A 256 KiB tmpfs (a shot is megabytes); its cure makes it large enough."""
     folder = Path(tempfile.mkdtemp(prefix="shot-"))
     stack_cleanups.append(folder.rmdir)
@@ -85,9 +90,9 @@ def cleanups():
 
 
 @pytest.fixture(params=[unwritable_folder, full_tmpfs], ids=["unwritable folder", "full disk"])
-def failing(request, cleanups):
+def failing(request, cleanups, display):
     """(folder, cure): a folder where a shot cannot be written, undone last."""
-    return request.param(cleanups)
+    return request.param(cleanups, display)
 
 
 def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe):
@@ -123,13 +128,13 @@ def test_a_failed_write_is_reported_once_and_leaves_nothing(failing, launch, exe
 
 @linux_only
 def test_control_characters_in_the_folder_name_keep_the_report_on_one_line(cleanups, launch,
-                                                                           exe):
+                                                                           exe, display):
     """The native program writes each report as one line of its output too, where a journal
     keeps it: a newline or a terminal's escape in a folder's name is written as an escape, so
     the line stays whole, names the path, and colours nobody's terminal."""
     # A newline and a terminal's colour sequence, and how the line writes them.
     inner, written = "две\nстроки\x1b[31m", "две\\nстроки\\x1b[31m"
-    folder, _ = unwritable_folder(cleanups, inner)
+    folder, _ = unwritable_folder(cleanups, display, inner)
     program = launch(exe, cwd=folder)
     window = program.wait_for_window()
     g = window.geometry()
@@ -159,7 +164,7 @@ def test_the_error_box_of_a_very_long_path_fits_the_screen_and_closes(cleanups, 
     # Nested folders, each within NAME_MAX, the whole path with the file's name within PATH_MAX;
     # wide letters, so that the text needs far more lines than the screen has.
     segment = ("WM" * 123)[:245]
-    folder, _ = unwritable_folder(cleanups, "/".join([segment] * 16))
+    folder, _ = unwritable_folder(cleanups, display, "/".join([segment] * 16))
     length = len(str(folder))
     assert 3900 < length < 4096 - 64, length
     program = launch(exe, cwd=folder)

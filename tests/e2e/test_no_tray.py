@@ -8,10 +8,10 @@ import time
 
 import pytest
 
-from builds import linux_only
+from builds import DESKTOP, SWAY, linux_only, not_on_sway
 from design import IMAGE4, centre
 from program import SETTLE, TITLE, assert_back_at, bmp_size, press_for_shot
-from tray import StatusNotifierTray, SystemTray, to_tray
+from tray import SWAY_SHOWS_THE_MINIMISED, StatusNotifierTray, SystemTray, to_tray
 from xdisplay import wait_until
 
 pytestmark = linux_only
@@ -21,9 +21,16 @@ AREAS = {
     "status notifier": lambda display, bus: StatusNotifierTray(bus),
     "system tray": lambda display, bus: SystemTray(display, TITLE),
 }
+# What sway has no counterpart of.
+NOT_ON_SWAY = {"system tray": not_on_sway("the system tray docks X windows, and the program on "
+                                          "sway is a Wayland client: its tray is a status "
+                                          "notifier host")}
+# sway ignores a toplevel's set_minimized: the window stays shown as it was, and so in the task
+# list (a bar's taskbar) where the user finds it.
+SWAY_KEEPS_IT_SHOWN = DESKTOP == SWAY
 
 
-@pytest.fixture(params=AREAS)
+@pytest.fixture(params=[pytest.param(name, marks=NOT_ON_SWAY.get(name, ())) for name in AREAS])
 def area(request, display, bus):
     """Starts the notification area when called; stopped at the end of the test."""
     made = []
@@ -37,13 +44,21 @@ def area(request, display, bus):
         each.host.close()
 
 
+def minimised(window) -> bool:
+    """Whether the window waits minimised in the task list (on sway: shown, as it stays)."""
+    return window.viewable() if SWAY_KEEPS_IT_SHOWN else window.iconic()
+
+
 def assert_minimised(program, display, window) -> None:
     """Minimised, and so still in the task list: the user can always bring it back."""
     # The window manager sets the two one after the other: each is waited for.
-    wait_until(window.iconic, 30, "the window to be minimised")
+    wait_until(lambda: minimised(window), 30, "the window to be minimised")
     wait_until(lambda: window in display.clients(), 30, "the window in the task list")
-    assert "_NET_WM_STATE_SKIP_TASKBAR" not in window.states()
-    assert program.shown(TITLE) == [], "a window (an error box?) appeared"
+    if SWAY_KEEPS_IT_SHOWN:
+        assert program.shown(TITLE) == [window], "a window (an error box?) appeared"
+    else:
+        assert "_NET_WM_STATE_SKIP_TASKBAR" not in window.states()
+        assert program.shown(TITLE) == [], "a window (an error box?) appeared"
     assert program.running()
 
 
@@ -52,6 +67,8 @@ def from_task_list(display, window) -> None:
     display.xdotool("windowactivate", str(window.wid))
 
 
+@not_on_sway("the window sway keeps shown is the active one still: a task list's activation "
+             "changes nothing the program could take for the window's return")
 def test_image4_minimises_and_the_task_list_brings_the_window_back_out_of_the_tray(
         start, display, area, folder):
     program, window = start()
@@ -81,13 +98,14 @@ def test_a_tray_that_comes_later_gets_the_icon_and_its_click_brings_the_window_b
 
     tray = area()
     wait_until(lambda: tray.icons() == 1, 30, "the icon in the tray that came")
-    assert window.iconic(), "the window left the task list"
+    assert minimised(window), "the window left the task list"
     tray.click()
     assert_back_at(window, g)
     wait_until(lambda: tray.icons() == 0, 30, "the icon to leave the tray")
     wait_until(lambda: not window.iconic(), 30, "the window to be no longer minimised")
 
 
+@SWAY_SHOWS_THE_MINIMISED
 def test_a_tray_that_goes_leaves_the_hidden_window_minimised(start, display, area):
     tray = area()
     program, window = start()

@@ -11,7 +11,7 @@ import pytest
 import Xlib.X
 from PIL import Image
 
-from builds import windows_only
+from builds import not_on_sway, windows_only
 from design import (DESIGN_TEXT_HEIGHT, EMPTY_SPOTS, IMAGE1, IMAGE4, IMAGE5,
                     MAIN_CLIENT, MAIN_LABEL_WIDTHS, MAIN_QUIET_SPOT, MAIN_TEXT_ROWS, TEXT_LEFT,
                     TEXT_MARGIN, centre, mul_div, scale, text_height)
@@ -270,6 +270,8 @@ def icon_file(name: str) -> numpy.ndarray:
 APP_ICON_SIZES = sorted(int(p.stem.split("-")[1]) for p in (RESOURCES / "icons").glob("app-*.png"))
 
 
+@not_on_sway("a window's icons are an X property; an xdg-shell toplevel has none of its own "
+             "(the desktop takes the icon of its app_id's desktop entry)")
 @pytest.mark.parametrize("setting", [96, 144, 192])
 def test_window_icons_come_at_the_sizes_of_the_dpi(start, dpi, setting):
     """As designed the main window shows its own 16-pixel camera; at a dpi whose small icons

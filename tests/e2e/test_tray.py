@@ -11,7 +11,7 @@ import pytest
 from builds import BUILD, WINDOWS
 from design import IMAGE5, centre
 from program import SETTLE, TITLE, assert_back_at, assert_still, files, press_for_named_shot
-from tray import HOSTS, to_tray
+from tray import HOSTS, SWAY_SHOWS_THE_MINIMISED, to_tray
 from xdisplay import wait_until
 
 # A test of the way through the tray runs with each host of the build's tray.
@@ -95,6 +95,7 @@ def restart_taskbar(tray, launch, tool):
     return broadcast
 
 
+@SWAY_SHOWS_THE_MINIMISED
 @each_host
 def test_a_restarted_taskbar_keeps_one_working_icon(start, tray, restart_taskbar):
     program, window = start()

@@ -11,7 +11,9 @@ from typing import Optional
 
 import dbus
 
-from builds import BUILD, WINDOWS
+import pytest
+
+from builds import BUILD, WINDOWS, not_on_sway
 from trayhosts import ITEM, SessionBus, SniWatcher, Trayer, XfcePanel, embedded_windows
 from xdisplay import Display, Window, wait_until
 
@@ -20,7 +22,18 @@ WINE = "wine"
 SNI_WATCHER = "sni_watcher"
 PANEL_SNI = "xfce4-panel-sni"
 PANEL_XEMBED = "xfce4-panel-xembed"
-HOSTS = [WINE] if BUILD == WINDOWS else [SNI_WATCHER, PANEL_SNI, PANEL_XEMBED]
+# xfce4-panel is an X client, its XEmbed tray a place for X windows: on sway, where the program
+# is a Wayland client, its tray is a status notifier host.
+X_PANEL = not_on_sway("xfce4-panel is a panel of X displays")
+# sway ignores set_minimized: a window the program maps to wait minimised (the no-tray rule, for a
+# panel that is gone) is shown there and takes the focus, which the program takes for the user's
+# return from the task list, and it leaves the tray. A test where the panel goes while the window
+# is hidden behind the icon cannot apply.
+SWAY_SHOWS_THE_MINIMISED = not_on_sway(
+    "a panel that goes leaves the program to minimise its hidden window, which sway shows "
+    "instead, with the focus: the window is back, out of the tray")
+HOSTS = [WINE] if BUILD == WINDOWS else [SNI_WATCHER, pytest.param(PANEL_SNI, marks=X_PANEL),
+                                          pytest.param(PANEL_XEMBED, marks=X_PANEL)]
 
 
 class WineTray:
@@ -86,7 +99,7 @@ class StatusNotifierTray:
                 return
             try:
                 if button == 1:
-                    item.ProvideXdgActivationToken("token-of-the-tests", dbus_interface=ITEM)
+                    self._hand_over_focus(item)
                     item.Activate(0, 0, dbus_interface=ITEM)
                 else:
                     item.ContextMenu(0, 0, dbus_interface=ITEM)
@@ -96,6 +109,17 @@ class StatusNotifierTray:
                         name == "org.freedesktop.DBus.Error.UnknownMethod" and button != 1):
                     raise
             time.sleep(0.1)
+
+
+    @staticmethod
+    def _hand_over_focus(item) -> None:
+        """The token a panel offers before Activate; an item may not know the call (it came
+        later to the protocol), and the panel then activates it all the same."""
+        try:
+            item.ProvideXdgActivationToken("token-of-the-tests", dbus_interface=ITEM)
+        except dbus.DBusException as error:
+            if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownMethod":
+                raise
 
 
 class SystemTray:

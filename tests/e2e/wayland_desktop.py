@@ -151,8 +151,11 @@ class WaylandDesktop:
         return scripts
 
     def give(self, path: Path) -> Path:
-        """Makes a file or folder the user's (a program's working folder)."""
-        os.chown(path, self.uid, self.gid)
+        """Makes a file or folder the user's (a program's working folder). One that is the
+        user's already is left as it is: it may have been made immutable since."""
+        info = os.stat(path)
+        if (info.st_uid, info.st_gid) != (self.uid, self.gid):
+            os.chown(path, self.uid, self.gid)
         return path
 
     def install(self, exe: Path, locales: Path, locale: str) -> tuple[Path, Path]:
