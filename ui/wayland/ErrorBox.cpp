@@ -11,8 +11,7 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/LayoutScale.h"
-#include "ui/linux/TextWrap.h"
-#include "ui/posix/EventLoop.h"
+#include "ui/linux/ErrorBoxLayout.h"
 #include "ui/raster/Face.h"
 #include "ui/raster/Target.h"
 #include "ui/wayland/FormWindow.h"
@@ -23,42 +22,18 @@ namespace wayland {
 
 namespace {
 
-int modalDepth = 0;
-
-// The box's design, in pixels at 96 dpi, as Windows lays out its message box.
-constexpr int kMargin = 12, kIcon = 32, kGap = 10, kButtonWidth = 75, kButtonHeight = 23;
-constexpr int kMaxTextWidth = 420;
-// Room kept on the screen for the desktop's frame around the box.
-constexpr int kFrameReserve = 48;
-
 class ErrorBox final : public InputTarget {
 public:
     ErrorBox(std::u16string_view caption, std::u16string_view text)
         : face_(base::ToUtf8(ui::kFontFace), ui::FormFontHeight(11, PixelsPerInch())),
-          scale_(ui::LayoutScale::ForTextHeight(face_.Height())) {
-        lineHeight_ = face_.Height();
-        // However long the text, the box fits the screen and its OK button stays on it.
-        const int chrome = scale_(3 * kMargin + kButtonHeight + kFrameReserve);
-        const int room = std::max(lineHeight_, ScreenPixels().height - chrome);
-        lines_ = ui::WrapText(
-            text, [this](std::u16string_view piece) { return face_.Width(piece); },
-            scale_(kMaxTextWidth), static_cast<std::size_t>(room / std::max(1, lineHeight_)));
-        int textWidth = 0;
-        for (const auto& line : lines_) textWidth = std::max(textWidth, face_.Width(line));
-        const int textHeight = lineHeight_ * static_cast<int>(lines_.size());
-        textLeft_ = scale_(kMargin + kIcon + kGap);
-        textTop_ = scale_(kMargin) + std::max(0, (scale_(kIcon) - textHeight) / 2);
-        const int width =
-            std::max(textLeft_ + textWidth + scale_(kMargin), scale_(kButtonWidth + 2 * kMargin));
-        const int body = std::max(scale_(kIcon), textHeight);
-        button_ = {(width - scale_(kButtonWidth)) / 2, scale_(kMargin) + body + scale_(kMargin),
-                   scale_(kButtonWidth), scale_(kButtonHeight)};
-        const int height = button_.top + button_.height + scale_(kMargin);
-
+          // However long the text, the box fits the screen and its OK button stays on it.
+          box_(ui::LayOutErrorBox(
+              text, [this](std::u16string_view piece) { return face_.Width(piece); },
+              face_.Height(), ScreenPixels().height)) {
         Toplevel::Events events;
         events.paint = [this](const raster::Target& target) { Paint(target); };
         events.close = [this] { closed_ = true; };
-        window_ = std::make_unique<Toplevel>(std::u16string(caption), width, height,
+        window_ = std::make_unique<Toplevel>(std::u16string(caption), box_.width, box_.height,
                                              Client::Get().OutputScale(), std::move(events), *this);
         // Over the program's window when one is shown; on its own when not.
         const ui::Form* main = ui::App().MainForm();
@@ -69,7 +44,7 @@ public:
 
     void PointerAt(double, double) override {}
     void PointerButton(bool left, bool press, double x, double y, std::uint32_t) override {
-        const bool on = button_.Contains(window_->Pixels(x), window_->Pixels(y));
+        const bool on = box_.button.Contains(window_->Pixels(x), window_->Pixels(y));
         if (!left) return;
         if (press) {
             pressed_ = on;
@@ -90,22 +65,23 @@ public:
 private:
     void Paint(const raster::Target& target) const {
         const base::Bounds all{0, 0, target.width, target.height};
+        const base::Bounds& button = box_.button;
         raster::Fill(target, all, 0xF0F0F0);
-        PaintIcon(target);
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            face_.Draw(target, textLeft_, textTop_ + static_cast<int>(i) * lineHeight_, lines_[i],
-                       0x000000, all);
+        PaintSign(target);
+        for (std::size_t i = 0; i < box_.lines.size(); ++i) {
+            face_.Draw(target, box_.textLeft, box_.textTop + static_cast<int>(i) * box_.lineHeight,
+                       box_.lines[i], 0x000000, all);
         }
-        raster::Fill(target, button_, pressed_ ? 0xCCE4F7 : 0xE1E1E1);
-        raster::Frame(target, button_, 0x0078D7);
+        raster::Fill(target, button, pressed_ ? 0xCCE4F7 : 0xE1E1E1);
+        raster::Frame(target, button, 0x0078D7);
         const int okWidth = face_.Width(u"OK");
-        face_.Draw(target, button_.left + (button_.width - okWidth) / 2,
-                   button_.top + (button_.height - lineHeight_) / 2, u"OK", 0x000000, button_);
+        face_.Draw(target, button.left + (button.width - okWidth) / 2,
+                   button.top + (button.height - box_.lineHeight) / 2, u"OK", 0x000000, button);
     }
 
     // The error sign: a red disc with a white cross.
-    void PaintIcon(const raster::Target& target) const {
-        const int left = scale_(kMargin), top = scale_(kMargin), size = scale_(kIcon);
+    void PaintSign(const raster::Target& target) const {
+        const int left = box_.sign.left, top = box_.sign.top, size = box_.sign.width;
         const double radius = size / 2.0, pen = std::max(2, size / 10) / 2.0;
         const int in = size * 3 / 10;
         for (int y = 0; y < size; ++y) {
@@ -123,10 +99,7 @@ private:
     }
 
     raster::Face face_;
-    ui::LayoutScale scale_;
-    std::vector<std::u16string> lines_;
-    int lineHeight_ = 0, textLeft_ = 0, textTop_ = 0;
-    base::Bounds button_{};
+    ui::ErrorBoxLayout box_;
     std::unique_ptr<Toplevel> window_;
     bool pressed_ = false;
     bool closed_ = false;
@@ -134,18 +107,9 @@ private:
 
 }  // namespace
 
-bool ModalRunning() noexcept { return modalDepth > 0; }
-
 void ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
     ErrorBox box(caption, text);
-    ++modalDepth;
-    try {
-        posix::RunUntil([&box] { return box.Closed(); });
-    } catch (...) {
-        --modalDepth;
-        throw;
-    }
-    --modalDepth;
+    ui::RunModal([&box] { return box.Closed(); });
 }
 
 }  // namespace wayland

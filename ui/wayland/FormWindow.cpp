@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "ui/Application.h"
+#include "ui/linux/ErrorBoxLayout.h"
 #include "ui/linux/VirtualKeys.h"
 #include "ui/wayland/Natives.h"
 
@@ -16,7 +17,7 @@ FormWindow::FormWindow(ui::Form& owner, const ui::FormLayout& layout, const ui::
     Toplevel::Events events;
     events.paint = [this](const raster::Target& target) { Paint(target); };
     events.close = [this] {
-        if (!ModalRunning()) this->form.Close();
+        if (!ui::ModalRunning()) this->form.Close();
     };
     events.activated = [this](bool active) { Activated(active); };
     window_ = std::make_unique<Toplevel>(std::u16string(layout.caption), scale(layout.clientWidth),
@@ -114,7 +115,7 @@ void FormWindow::PointerAt(double x, double y) {
 }
 
 void FormWindow::PointerButton(bool left, bool press, double x, double y, std::uint32_t time) {
-    if (ModalRunning()) return;
+    if (ui::ModalRunning()) return;
     if (!left) {
         if (press) presses_.Reset();
         return;
@@ -128,7 +129,7 @@ void FormWindow::PointerButton(bool left, bool press, double x, double y, std::u
 }
 
 void FormWindow::Key(const KeyPress& key) {
-    if (ModalRunning()) return;
+    if (ui::ModalRunning()) return;
     presses_.Reset();
     if (!form.OnKeyDown) return;
     ui::KeyCode code = ui::VirtualKeyOf(key.sym);

@@ -53,7 +53,4 @@ private:
 // The form's window, for the windows that belong to it.
 const Toplevel* ToplevelOf(const ui::Form& form) noexcept;
 
-// Whether a modal box holds the program: its other windows then take no input.
-bool ModalRunning() noexcept;
-
 }  // namespace wayland

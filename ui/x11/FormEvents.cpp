@@ -5,6 +5,7 @@
 
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/linux/ErrorBoxLayout.h"
 #include "ui/x11/Keyboard.h"
 #include "ui/x11/Native.h"
 
@@ -82,7 +83,7 @@ void FormWindow::OnKey(XKeyEvent& event) {
 }
 
 void FormWindow::Handle(const XEvent& event) {
-    const bool blocked = ModalRunning();
+    const bool blocked = ui::ModalRunning();
     switch (event.type) {
         case Expose:
             if (event.xexpose.count == 0) Paint();

@@ -175,7 +175,4 @@ struct FormWindow final : ui::Form::Native, EventHandler {
 
 ::Window WindowOf(const ui::Form& form) noexcept;
 
-// Whether a modal box holds the program: its other windows then take no input.
-bool ModalRunning() noexcept;
-
 }  // namespace x11

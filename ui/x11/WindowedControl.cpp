@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/WindowedControl.h"
+#include "ui/linux/ErrorBoxLayout.h"
 #include "ui/x11/Draw.h"
 #include "ui/x11/Native.h"
 
@@ -123,7 +124,7 @@ void ControlWindow::Handle(const XEvent& event) {
             if (event.xexpose.count == 0) Paint();
             break;
         case ButtonPress:
-            if (event.xbutton.button != Button1 || ModalRunning()) break;
+            if (event.xbutton.button != Button1 || ui::ModalRunning()) break;
             {
                 auto& parent = static_cast<FormWindow&>(form.GetNative());
                 const auto at = std::find(parent.windowed.begin(), parent.windowed.end(), &control);
