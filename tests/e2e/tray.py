@@ -85,9 +85,8 @@ class StatusNotifierTray:
         """What a panel does on a click: Activate for the left button, after handing over the
         focus it may give the window (ProvideXdgActivationToken, as Plasma's panel does on
         Wayland), ContextMenu for the right (an item without a menu may not know that call: it
-        then does nothing). A click
-        after the icon went (the first one of a double click brought the window back) goes
-        nowhere, as on a panel."""
+        then does nothing). A click after the icon went (the first one of a double click brought
+        the window back) goes nowhere, as on a panel."""
         items = self.items()
         assert len(items) == 1, f"one icon to click, not {items}"
         item = self.host.item(items[0])
@@ -99,7 +98,7 @@ class StatusNotifierTray:
                 return
             try:
                 if button == 1:
-                    self._hand_over_focus(item)
+                    item.ProvideXdgActivationToken("token-of-the-tests", dbus_interface=ITEM)
                     item.Activate(0, 0, dbus_interface=ITEM)
                 else:
                     item.ContextMenu(0, 0, dbus_interface=ITEM)
@@ -109,17 +108,6 @@ class StatusNotifierTray:
                         name == "org.freedesktop.DBus.Error.UnknownMethod" and button != 1):
                     raise
             time.sleep(0.1)
-
-
-    @staticmethod
-    def _hand_over_focus(item) -> None:
-        """The token a panel offers before Activate; an item may not know the call (it came
-        later to the protocol), and the panel then activates it all the same."""
-        try:
-            item.ProvideXdgActivationToken("token-of-the-tests", dbus_interface=ITEM)
-        except dbus.DBusException as error:
-            if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownMethod":
-                raise
 
 
 class SystemTray:
