@@ -1,6 +1,5 @@
 #include "ui/wayland/MemoryBitmap.h"
 
-#include <cstring>
 #include <memory>
 
 #include "base/Error.h"
@@ -26,7 +25,10 @@ pixels::SurfaceView MemoryBitmap::View() const noexcept {
     return {memory_.data(), stride_, width_, height_, kXrgb};
 }
 
-void MemoryBitmap::Touch() { std::memset(memory_.data(), 0, memory_.bytes().size()); }
+// Nothing: the compositor's frame, its pages in place already, becomes the surface's memory at the
+// shot, and what the surface had is let go unread. Touching it would cost the key a write of the
+// whole screen for nothing.
+void MemoryBitmap::Touch() {}
 
 bool MemoryBitmap::Adopt(CopiedFrame& frame) noexcept {
     const FrameView& view = frame.view;
