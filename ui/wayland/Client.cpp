@@ -246,15 +246,6 @@ Client& Client::Get() {
     return *made;
 }
 
-bool Client::Reachable() noexcept {
-    try {
-        Get();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 libdecor* Client::Decorator() noexcept {
     // libdecor's frames are subsurfaces: without them its plugins fail, and some crash.
     if (!decoratorTried_ && subsurfaces_) {
@@ -299,10 +290,6 @@ void Client::StopListening(wl_surface* surface) noexcept {
     shapes_.erase(surface);
     if (pointerOver_ == surface) pointerOver_ = nullptr;
     if (keyboardOn_ == surface) keyboardOn_ = nullptr;
-}
-
-void Client::Roundtrip() {
-    if (wl_display_roundtrip(display_) < 0) Lost();
 }
 
 int Client::Fd() const { return wl_display_get_fd(display_); }

@@ -73,8 +73,6 @@ public:
     // Connects on first use. Throws NoDisplay where no compositor answers or one of the globals
     // the windows need is missing.
     static Client& Get();
-    // Whether a compositor answers, trying once (the choice of window system).
-    static bool Reachable() noexcept;
 
     wl_display* display() const noexcept { return display_; }
     wl_compositor* compositor() const noexcept { return compositor_; }
@@ -109,9 +107,6 @@ public:
     void StopListening(wl_surface* surface) noexcept;
     // The pointer's shape while over the surface.
     void SetShape(wl_surface* surface, Shape shape);
-
-    // Waits until the compositor has handled every request sent so far.
-    void Roundtrip();
 
     int Fd() const override;
     short Events() const override;

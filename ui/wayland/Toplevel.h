@@ -43,7 +43,6 @@ public:
     // Made and shown, belonging to the parent's window where given (kept above it).
     void Map(const Toplevel* parent);
     void Unmap() noexcept;
-    bool Mapped() const noexcept { return role_ != nullptr; }
     void Minimize();
     // Asks the compositor to bring the window to the front and give it the keyboard, on the
     // strength of the user's latest press.
